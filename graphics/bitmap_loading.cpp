@@ -1,9 +1,8 @@
-// Loading a Graphic from its bitmap file and restoring it from there.
+// Moving Windows bitmaps into DirectDraw surfaces: a file into a new
+// surface of its size, and a resource or the file again over a surface.
 #include "graphics/bitmap_loading.h"
 
 #include <cstring>
-
-#include "graphics/graphic.h"
 
 int32_t lastBitmapWidth = 0;
 int32_t lastBitmapHeight = 0;
@@ -22,29 +21,6 @@ BITMAP bitmapInfo(HBITMAP bitmap) {
 }
 
 }  // namespace
-
-bool Graphic::load(const char *name, DisplaySurfaces *newOwner) {
-  owner = newOwner;
-  return load(name);
-}
-
-bool Graphic::load(const char *name) {
-  // A name that does not fit is refused rather than cut: a cut name would
-  // open some other file.
-  if (name == nullptr || std::strlen(name) >= sizeof(fileName)) return false;
-  std::memmove(fileName, name, std::strlen(name) + 1);  // name may be fileName itself
-  if (owner == nullptr) return false;
-
-  IDirectDrawSurface *replaced = surface;
-  surface = loadBitmapSurface(owner->directDraw, fileName);
-  if (replaced != nullptr) replaced->Release();
-  if (surface == nullptr) return false;
-  width = lastBitmapWidth;
-  height = lastBitmapHeight;
-  return true;
-}
-
-HRESULT Graphic::restore() { return reloadBitmap(surface, fileName); }
 
 IDirectDrawSurface *loadBitmapSurface(IDirectDraw *directDraw, const char *fileName) {
   HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, fileName, IMAGE_BITMAP, 0, 0, kFromFile));

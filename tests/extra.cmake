@@ -24,14 +24,9 @@ endif()
 # faults.
 if(TARGET corvane_host_sdl AND TARGET sdl_host_test)
   pkg_check_modules(SDL2_FOR_TESTS REQUIRED IMPORTED_TARGET sdl2)
-  target_sources(sdl_host_test PRIVATE
-    ${CMAKE_SOURCE_DIR}/platform/host/sdl/sdl_host.cpp
-    ${CMAKE_SOURCE_DIR}/platform/host/sdl/sdl_keys.cpp
-    ${CMAKE_SOURCE_DIR}/platform/host/sdl/sdl_frame.cpp
-    ${CMAKE_SOURCE_DIR}/platform/host/sdl/sdl_renderer_choice.cpp
-    ${CMAKE_SOURCE_DIR}/platform/host/sdl/sdl_shown_frame.cpp
-    ${CMAKE_SOURCE_DIR}/platform/host/sdl/sdl_message_window.cpp
-    ${CMAKE_SOURCE_DIR}/platform/host/sdl/sdl_process_clock.cpp)
+  file(GLOB SDL_HOST_PIECES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/sdl/*.cpp)
+  list(FILTER SDL_HOST_PIECES EXCLUDE REGEX "sdl_instance\.cpp$")
+  target_sources(sdl_host_test PRIVATE ${SDL_HOST_PIECES})
   target_link_libraries(sdl_host_test PRIVATE PkgConfig::SDL2_FOR_TESTS)
 endif()
 if(TARGET sdl_window_test AND TARGET corvane)

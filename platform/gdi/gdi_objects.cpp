@@ -1,9 +1,8 @@
 // GDI's object tables and the entry points that make, select, inspect and
-// free device contexts and objects. Handles are record addresses, checked
+// free device contexts and objects (DIB sections are made in dib_section.cpp). Handles are record addresses, checked
 // against the live tables before use; stock objects live for the process.
 #include "gdi/gdi_objects.h"
 
-#include <sys/mman.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -86,18 +85,6 @@ Object *stockObject(const void *handle) {
   return nullptr;
 }
 
-std::string labelOf(HDC dc) {
-  if (!dc) return "null";
-  if (DeviceContext *d = toDC(dc)) return d->label;
-  return format("%p", static_cast<void *>(dc));
-}
-
-std::string labelOf(HGDIOBJ object) {
-  if (!object) return "null";
-  if (Object *o = toObject(object)) return o->label;
-  return format("%p", object);
-}
-
 HGDIOBJ handleOf(Object *object) { return static_cast<HGDIOBJ>(object); }
 
 bool selectedAnywhere(const Object *object) {
@@ -106,39 +93,8 @@ bool selectedAnywhere(const Object *object) {
   return false;
 }
 
-// The stride of a DIB row: rows are DWORD-aligned.
-int64_t dibStride(int64_t width, int bitsPerPixel) { return ((width * bitsPerPixel + 31) / 32) * 4; }
-
 }  // namespace
 
-// Pictures from this size on get a mapping of their own, aligned and advised
-// for huge pages; smaller ones come from the heap.
-constexpr size_t kMappedPixels = size_t(4) << 20;
-constexpr size_t kHugePage = size_t(2) << 20;
-
-void *allocatePixelMemory(size_t bytes) {
-  if (bytes < kMappedPixels) return std::malloc(bytes ? bytes : 1);
-  size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-  void *map = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (map == MAP_FAILED) return nullptr;
-  // Keep the aligned part and give back the rest.
-  uintptr_t start = reinterpret_cast<uintptr_t>(map);
-  uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t(kHugePage) - 1);
-  if (aligned > start) munmap(map, aligned - start);
-  size_t tail = (start + length + kHugePage) - (aligned + length);
-  if (tail) munmap(reinterpret_cast<void *>(aligned + length), tail);
-  madvise(reinterpret_cast<void *>(aligned), length, MADV_HUGEPAGE);
-  return reinterpret_cast<void *>(aligned);
-}
-
-void freePixelMemory(void *memory, size_t bytes) {
-  if (!memory) return;
-  if (bytes < kMappedPixels) {
-    std::free(memory);
-    return;
-  }
-  munmap(memory, (bytes + kHugePage - 1) & ~(kHugePage - 1));
-}
 
 DeviceContext *toDC(HDC dc) {
   if (!dc) return nullptr;
@@ -202,17 +158,6 @@ void removeDC(HDC dc) {
   state().dcs.erase(dc);
 }
 
-// Surface memory starts on a 64-byte line, so that rows whose pitch is a
-// multiple of 64 load and store as whole lines in the vector loops.
-uint8_t *allocateSurfaceMemory(size_t bytes) {
-  if (bytes > SIZE_MAX - 63) return nullptr;
-  const size_t rounded = (bytes + 63) & ~size_t{63};
-  void *memory = std::aligned_alloc(64, rounded);
-  if (memory) std::memset(memory, 0, rounded);
-  return static_cast<uint8_t *>(memory);
-}
-
-void freeSurfaceMemory(uint8_t *memory) { std::free(memory); }
 
 PixelLayout gdiLayout(const PixelLayout &layout) { return layout; }
 
@@ -264,6 +209,18 @@ uint32_t packForTarget(const PixelBuffer &target, COLORREF color) {
 
 COLORREF unpackFromTarget(const PixelBuffer &target, uint32_t pixel) {
   return unpackColor(target.layout, pixel, target.palette);
+}
+
+std::string labelOf(HDC dc) {
+  if (!dc) return "null";
+  if (DeviceContext *d = toDC(dc)) return d->label;
+  return format("%p", static_cast<void *>(dc));
+}
+
+std::string labelOf(HGDIOBJ object) {
+  if (!object) return "null";
+  if (Object *o = toObject(object)) return o->label;
+  return format("%p", object);
 }
 
 }  // namespace layer::gdi
@@ -409,91 +366,6 @@ int WINAPI SetStretchBltMode(HDC dc, int mode) {
   int previous = d->stretchMode;
   d->stretchMode = mode;
   return previous;
-}
-
-HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO *info, UINT usage, void **bits, HANDLE section, DWORD offset) {
-  auto arguments = [&] {
-    std::string text = labelOf(dc);
-    if (info)
-      text += format(", %dx%d, %d bpp, compression %u", int(info->bmiHeader.biWidth), int(info->bmiHeader.biHeight),
-                     int(info->bmiHeader.biBitCount), unsigned(info->bmiHeader.biCompression));
-    else
-      text += ", null";
-    return text + format(", %u", unsigned(usage));
-  };
-  if (bits) *bits = nullptr;
-  if (auto fault = traceCall("CreateDIBSection", arguments)) return failWith(DWORD(*fault), HBITMAP(nullptr));
-  (void)offset;
-  if (!info || section) return failWith(ERROR_INVALID_PARAMETER, HBITMAP(nullptr));
-  if (dc && !toDC(dc)) return failWith(ERROR_INVALID_HANDLE, HBITMAP(nullptr));
-  const BITMAPINFOHEADER &h = info->bmiHeader;
-  int64_t width = h.biWidth, height = h.biHeight;
-  bool topDown = height < 0;
-  if (topDown) height = -height;
-  int bpp = h.biBitCount;
-  bool sizeOk = h.biSize >= sizeof(BITMAPINFOHEADER) && h.biPlanes == 1 && width > 0 && height > 0 && width <= 32768 &&
-                height <= 32768;
-  bool formatOk = (h.biCompression == BI_RGB && (bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) ||
-                  (h.biCompression == BI_BITFIELDS && (bpp == 16 || bpp == 32));
-  if (!sizeOk || !formatOk || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS))
-    return failWith(ERROR_INVALID_PARAMETER, HBITMAP(nullptr));
-  int64_t stride = dibStride(width, bpp);
-  if (stride * height > (int64_t(256) << 20)) return failWith(ERROR_NOT_ENOUGH_MEMORY, HBITMAP(nullptr));
-
-  // Colour table or masks follow the header.
-  const uint8_t *after = reinterpret_cast<const uint8_t *>(info) + h.biSize;
-  PixelLayout layout;
-  switch (bpp) {
-    case 8:
-      layout = layout8();
-      break;
-    case 16:
-      layout = layout555();
-      break;
-    default:
-      layout = PixelLayout{bpp, 0xFF0000, 0x00FF00, 0x0000FF};
-      break;
-  }
-  if (h.biCompression == BI_BITFIELDS) {
-    const uint8_t *masks = h.biSize >= 52 ? reinterpret_cast<const uint8_t *>(info) + 40 : after;
-    DWORD m[3];
-    std::memcpy(m, masks, sizeof m);
-    layout.redMask = m[0], layout.greenMask = m[1], layout.blueMask = m[2];
-    if ((layout.redMask | layout.greenMask | layout.blueMask) == 0)
-      return failWith(ERROR_INVALID_PARAMETER, HBITMAP(nullptr));
-  }
-
-  std::unique_ptr<Bitmap> bitmap;
-  try {
-    bitmap = std::make_unique<Bitmap>();
-    bitmap->storage.assign(static_cast<size_t>(stride * height), 0);
-    if (bpp == 8) bitmap->palette.assign(256, 0x000000);
-  } catch (const std::bad_alloc &) {
-    return failWith(ERROR_NOT_ENOUGH_MEMORY, HBITMAP(nullptr));
-  }
-  if (bpp == 8) {
-    DWORD count = h.biClrUsed && h.biClrUsed < 256 ? h.biClrUsed : 256;
-    for (DWORD i = 0; i < count; ++i) {
-      if (usage == DIB_PAL_COLORS) {
-        WORD index;
-        std::memcpy(&index, after + i * sizeof(WORD), sizeof index);
-        bitmap->palette[i] = defaultPalette()[index & 0xFF];
-      } else {
-        RGBQUAD q;
-        std::memcpy(&q, after + i * sizeof(RGBQUAD), sizeof q);
-        bitmap->palette[i] = RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
-      }
-    }
-  }
-  PixelBuffer &p = bitmap->pixels;
-  p.width = static_cast<int>(width);
-  p.height = static_cast<int>(height);
-  p.layout = layout;
-  p.palette = bpp == 8 ? bitmap->palette.data() : nullptr;
-  p.pitch = topDown ? static_cast<int>(stride) : -static_cast<int>(stride);
-  p.bits = bitmap->storage.data() + (topDown ? 0 : (height - 1) * stride);
-  if (bits) *bits = bitmap->storage.data();
-  return createBitmap(std::move(bitmap));
 }
 
 }  // extern "C"

@@ -114,6 +114,10 @@ Object *toObject(HGDIOBJ object);
 Bitmap *toBitmap(HGDIOBJ object);
 Font *toFont(HGDIOBJ object);
 
+// A DC's or an object's label for the call record; the address for a dead one.
+std::string labelOf(HDC dc);
+std::string labelOf(HGDIOBJ object);
+
 // Registration of new objects and DCs (the handle is the record's address).
 HGDIOBJ addObject(std::unique_ptr<Object> object);
 HDC addDC(std::unique_ptr<DeviceContext> dc);

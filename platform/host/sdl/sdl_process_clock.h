@@ -11,4 +11,7 @@ double secondsSinceProcessStart();
 // CPU seconds this process has used, all threads together.
 double processCpuSeconds();
 
+// Seconds on a clock that only goes forward, for intervals.
+double secondsNow();
+
 }  // namespace layer::sdl
