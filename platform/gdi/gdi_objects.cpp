@@ -95,7 +95,6 @@ bool selectedAnywhere(const Object *object) {
 
 }  // namespace
 
-
 DeviceContext *toDC(HDC dc) {
   if (!dc) return nullptr;
   auto &dcs = state().dcs;
@@ -157,7 +156,6 @@ void removeDC(HDC dc) {
   if (d->bitmap && !d->bitmap->stock) --d->bitmap->selectedInto;
   state().dcs.erase(dc);
 }
-
 
 PixelLayout gdiLayout(const PixelLayout &layout) { return layout; }
 
