@@ -1,23 +1,3 @@
-# The scenario driver: the real viewer linked with the headless host and a
-# main that runs WinMain under a script. The end-to-end tests start it, one
-# process per scenario, so that the viewer's static objects live for a whole
-# process as they do in the program.
-if(TARGET corvane_viewer_objects)
-  add_executable(corvane_scenario ${CMAKE_CURRENT_SOURCE_DIR}/e2e/scenario_driver.cpp)
-  target_link_libraries(corvane_scenario PRIVATE corvane_viewer_objects corvane_screen corvane_graphics)
-  corvane_link_layer(corvane_scenario headless testing)
-
-  # The tests find it (and make_intro) in the build tree.
-  file(GLOB E2E_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/*_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/wine/*_test.cpp)
-  foreach(source ${E2E_TEST_SOURCES})
-    get_filename_component(name ${source} NAME_WE)
-    if(TARGET ${name})
-      add_dependencies(${name} corvane_scenario make_intro)
-    endif()
-  endforeach()
-endif()
-
 # The SDL host's tests. sdl_host_test compiles the host's pieces in beside
 # the headless host (which stays the linked layer::host()); sdl_window_test
 # starts the real program under Xvfb, and its test build where it injects
