@@ -1,13 +1,20 @@
-# The SDL host's tests. sdl_host_test compiles the host's pieces in beside
-# the headless host (which stays the linked layer::host()); sdl_window_test
+# The SDL host's tests. The unit tests of its pure functions and
+# sdl_host_test (the host on SDL's invisible drivers) link its pieces beside
+# the headless host, which stays the linked layer::host(); sdl_window_test
 # starts the real program under Xvfb, and its test build where it injects
 # faults.
-if(TARGET corvane_host_sdl AND TARGET sdl_host_test)
+if(TARGET corvane_host_sdl)
   pkg_check_modules(SDL2_FOR_TESTS REQUIRED IMPORTED_TARGET sdl2)
   file(GLOB SDL_HOST_PIECES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/sdl/*.cpp)
-  list(FILTER SDL_HOST_PIECES EXCLUDE REGEX "sdl_instance\.cpp$")
-  target_sources(sdl_host_test PRIVATE ${SDL_HOST_PIECES})
-  target_link_libraries(sdl_host_test PRIVATE PkgConfig::SDL2_FOR_TESTS)
+  list(FILTER SDL_HOST_PIECES EXCLUDE REGEX "sdl_instance\\.cpp$")
+  add_library(corvane_sdl_host_pieces STATIC ${SDL_HOST_PIECES})
+  target_link_libraries(corvane_sdl_host_pieces PUBLIC corvane_platform corvane_core PkgConfig::SDL2_FOR_TESTS)
+  file(GLOB SDL_PIECE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/sdl_*_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/e2e/sdl_host_test.cpp)
+  foreach(source ${SDL_PIECE_TESTS})
+    get_filename_component(name ${source} NAME_WE)
+    target_link_libraries(${name} PRIVATE corvane_sdl_host_pieces)
+  endforeach()
 endif()
 if(TARGET sdl_window_test AND TARGET corvane)
   target_compile_definitions(sdl_window_test PRIVATE CORVANE_VIEWER="$<TARGET_FILE:corvane>"
