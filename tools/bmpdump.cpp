@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "gdi/bmp_decoder.h"
+#include "gdi/bmp_file.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 
 #include "core/com_object.h"
 #include "core/pixels.h"
-#include "ddraw/interface_bases.h"
+#include "interface_bases.h"
 
 namespace layer::ddraw {
 
@@ -46,9 +46,6 @@ constexpr int kDesktopHeight = 480;
 
 DisplayMode currentDisplayMode();
 unsigned displayModeSerial();
-// The layout of a display depth (16 follows layer::setUse555); false for
-// depths the layer has no display mode for.
-bool layoutForDepth(int bitsPerPixel, PixelLayout *layout);
 // Bytes per row of a new surface: rounded up to 8, plus the test's extra bytes.
 int64_t surfacePitch(int width, const PixelLayout &layout);
 // Fills a pixel format record for a layout.

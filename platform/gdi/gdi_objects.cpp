@@ -1,7 +1,7 @@
 // GDI's object tables and the entry points that make, select, inspect and
 // free device contexts and objects (DIB sections are made in dib_section.cpp). Handles are record addresses, checked
 // against the live tables before use; stock objects live for the process.
-#include "gdi/gdi_objects.h"
+#include "gdi_objects.h"
 
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 #include "core/trace.h"
 #include "host/host.h"
 #include "user/user_internal.h"
-#include "user/user_state.h"
+#include "user_state.h"
 
 namespace layer::user {
 namespace {
