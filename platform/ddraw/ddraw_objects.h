@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/com_object.h"
+#include "core/desktop.h"
 #include "core/pixels.h"
 #include "interface_bases.h"
 
@@ -39,10 +40,6 @@ struct DisplayMode {
   int height = 0;
   PixelLayout layout;
 };
-
-// The desktop: 640 by 480 at the host's desktop depth.
-constexpr int kDesktopWidth = 640;
-constexpr int kDesktopHeight = 480;
 
 DisplayMode currentDisplayMode();
 unsigned displayModeSerial();

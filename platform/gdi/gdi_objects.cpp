@@ -10,6 +10,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "core/desktop.h"
 #include "core/trace.h"
 
 namespace layer::gdi {
@@ -167,7 +168,7 @@ HDC createSurfaceDC(const PixelBuffer &target, const std::string &surfaceLabel) 
   return addDC(std::move(dc));
 }
 
-HDC createScreenDC(int bitsPerPixel) { return createScreenDC(bitsPerPixel, 640, 480); }
+HDC createScreenDC(int bitsPerPixel) { return createScreenDC(bitsPerPixel, kDesktopWidth, kDesktopHeight); }
 
 HDC createScreenDC(int bitsPerPixel, int width, int height) {
   auto dc = std::make_unique<DeviceContext>();
