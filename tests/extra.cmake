@@ -8,7 +8,7 @@ if(TARGET corvane_host_sdl)
   file(GLOB SDL_HOST_PIECES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/sdl/*.cpp)
   list(FILTER SDL_HOST_PIECES EXCLUDE REGEX "sdl_instance\\.cpp$")
   add_library(corvane_sdl_host_pieces STATIC ${SDL_HOST_PIECES})
-  target_link_libraries(corvane_sdl_host_pieces PUBLIC corvane_platform corvane_core PkgConfig::SDL2_FOR_TESTS)
+  target_link_libraries(corvane_sdl_host_pieces PUBLIC corvane_host_interface corvane_layer_testing PkgConfig::SDL2_FOR_TESTS)
   file(GLOB SDL_PIECE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/sdl_*_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/sdl_host_test.cpp)
   foreach(source ${SDL_PIECE_TESTS})

@@ -9,7 +9,9 @@ if(TARGET corvane_viewer_objects)
   file(GLOB VIEWER_PLAYER_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scenario/*.cpp)
   list(FILTER VIEWER_PLAYER_SOURCES EXCLUDE REGEX "scenario_driver\\.cpp$")
   add_library(corvane_viewer_player STATIC ${VIEWER_PLAYER_SOURCES})
-  target_include_directories(corvane_viewer_player PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  # Like the tests, the player looks inside the layer (platform/ itself).
+  target_include_directories(corvane_viewer_player PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform
+                                                         ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(corvane_viewer_player PUBLIC corvane_bmp_samples corvane_screen corvane_graphics
                                                      corvane_platform corvane_layer_testing)
 
