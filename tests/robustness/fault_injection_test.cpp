@@ -185,7 +185,9 @@ TEST(FaultInjection, EveryPlatformCallFailingOnceAtStartUpAndWhileRunning) {
   for (Row &row : rows) {
     scenario::Options options;
     options.environment = {{"CORVANE_FAULTS", row.faults}};
-    options.timeoutSeconds = 120;
+    // A frozen display takes 2000 turns to give up on: some 40 CPU seconds
+    // under AddressSanitizer, twice that and more on a busy machine.
+    options.timeoutSeconds = 300;
     const ScenarioRun run(faultScript(false), options);
     row.outcome = outcomeOf(run);
     row.account = run.describe();
