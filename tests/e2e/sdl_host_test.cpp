@@ -12,17 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "core/shown_frame.h"
 #include "host/sdl/sdl_frame.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_message_window.h"
-#include "host/sdl/sdl_shown_frame.h"
 
 namespace {
 
 using layer::HostEvent;
 using layer::PixelBuffer;
 using layer::PixelLayout;
+using layer::ShownFrame;
 using namespace layer::sdl;
 
 KeyCodes codesOf(SDL_Scancode scancode, SDL_Keycode keycode = SDLK_UNKNOWN) {
