@@ -15,8 +15,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:?usage: web-build.sh OUTDIR}"
 mkdir -p "$out" && out="$(cd "$out" && pwd)"
 jobs="${CORVANE_JOBS:-$(nproc)}"
+# Without emscripten there is no page to build: exit 77, which the test
+# web_build reports as skipped.
 for tool in emcmake em++ node; do
-  command -v "$tool" >/dev/null || { echo "web-build: $tool not found (packages emscripten, nodejs)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "web-build: $tool not found (packages emscripten, nodejs)" >&2; exit 77; }
 done
 # emcc's JavaScript optimiser needs Debian's node modules (acorn).
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"

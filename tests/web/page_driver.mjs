@@ -12,7 +12,8 @@
 //   --touch                  a phone's touch screen: the pointer is coarse
 //   --serve=NAME=PATH        also serve the file PATH as NAME
 //
-// Steps, one a line or separated by ';' ('#' starts a comment):
+// Steps, one a line or separated by ';' (a line starting with '#' is a
+// comment; CSS selectors keep theirs):
 //   frame [N]            wait for the program's next N flipped frames
 //   idle                 wait until the program waits for input
 //   key VK [N] [alt]     press and release a key N times (VK as in the scenario driver)
@@ -56,9 +57,8 @@ function keyCode(word) {
 
 function parseScript(text) {
   const steps = [];
-  for (let line of text.split('\n')) {
-    const hash = line.indexOf('#');
-    if (hash >= 0) line = line.slice(0, hash);
+  for (const line of text.split('\n')) {
+    if (line.trim().startsWith('#')) continue;
     for (const part of line.split(';')) {
       const words = part.trim().split(/\s+/).filter(Boolean);
       if (words.length) steps.push(words);

@@ -132,6 +132,7 @@
       waiting: false, // waiting for one now
       firstFrameAt: null, // ms since navigation
       exitCode: null,
+      memory: null, // the instance's WebAssembly.Memory
 
       putFrame(pixels, width, height) {
         if (host.ended) return;
@@ -211,7 +212,10 @@
     Corvane({
       corvaneHost: host,
       instantiateWasm(imports, receive) {
-        compile().then((module) => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance));
+        compile().then((module) => WebAssembly.instantiate(module, imports)).then((instance) => {
+          host.memory = Object.values(instance.exports).find((e) => e instanceof WebAssembly.Memory);
+          receive(instance);
+        });
         return {};
       },
       preRun: [(module) => {
@@ -301,5 +305,6 @@
     get firstFrameAt() { return run ? run.firstFrameAt : null; },
     get exitCode() { return run ? run.exitCode : null; },
     get ended() { return !run || run.ended; },
+    get memoryBytes() { return run && run.memory ? run.memory.buffer.byteLength : 0; },
   };
 })();
