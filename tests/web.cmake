@@ -21,10 +21,17 @@ endif()
 if(NOT CORVANE_SANITIZE AND NOT CORVANE_FUZZ AND TARGET make_glyph_table)
   set(WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/web)
   add_test(NAME web_build COMMAND ${CMAKE_COMMAND} -E env CORVANE_GLYPH_TABLE_MAKER=$<TARGET_FILE:make_glyph_table>
-                                  ${CMAKE_SOURCE_DIR}/tools/web-build.sh ${WEB_PAGE_DIR})
+                                  CORVANE_WEB_TESTS=1 ${CMAKE_SOURCE_DIR}/tools/web-build.sh ${WEB_PAGE_DIR})
   # web-build.sh exits 77 when emscripten is not installed.
   set_tests_properties(web_build PROPERTIES LABELS "web;build" TIMEOUT 900 FIXTURES_SETUP web_page
                                             SKIP_RETURN_CODE 77)
+  # The colour walk's test as WebAssembly: its SIMD128 loops against the model.
+  find_program(NODE node)
+  if(NODE)
+    add_test(NAME web_color_walk COMMAND ${NODE} --no-experimental-fetch
+                                         ${WEB_PAGE_DIR}/.build/web/wasm-tests/color_walk_test.js)
+    set_tests_properties(web_color_walk PROPERTIES LABELS "web;unit" TIMEOUT 300 FIXTURES_REQUIRED web_page)
+  endif()
   # The tests (support/page_run.cpp) find the page in ${WEB_PAGE_DIR} and
   # make the Linux program's frames with the scenario driver.
   file(GLOB WEB_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*_test.cpp)

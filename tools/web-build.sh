@@ -10,6 +10,7 @@
 # make_glyph_table, built for this machine, renders with the Linux GDI's own
 # fontconfig and FreeType code; CORVANE_GLYPH_TABLE_MAKER names one already
 # built, else it is built here. Both build trees live in OUTDIR/.build.
+# CORVANE_WEB_TESTS=1 also builds the WebAssembly tests (tests/wasm.cmake).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:?usage: web-build.sh OUTDIR}"
@@ -34,5 +35,8 @@ fi
 web="$out/.build/web"
 emcmake cmake -S "$root" -B "$web" -DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR=ON \
   -DCORVANE_GLYPH_TABLE_MAKER="$maker" -DCORVANE_PAGE_DIR="$out" >/dev/null
-cmake --build "$web" -j "$jobs" --target corvane_web_page
+targets=(corvane_web_page)
+# The tests' own WebAssembly programs (tests/wasm.cmake), for the test command.
+[ "${CORVANE_WEB_TESTS:-0}" = 1 ] && targets+=(color_walk_test)
+cmake --build "$web" -j "$jobs" --target "${targets[@]}"
 echo "web-build: the page is in $out"
