@@ -42,6 +42,25 @@ ByteLine search(const uint8_t *map) {
   return line;
 }
 
+// The 8-bit form: for each slope, the offsets that keep every entry in its
+// unit step, as above but in steps of 1/256.
+void searchNarrow(const uint8_t *map, ByteLine &line) {
+  const int base = map[0];
+  for (int slope = 0; slope <= 256; ++slope) {
+    int lowest = 0, highest = 255;
+    for (int c = 0; c < 256 && lowest <= highest; ++c) {
+      lowest = std::max(lowest, 256 * (map[c] - base) - c * slope);
+      highest = std::min(highest, 256 * (map[c] - base + 1) - c * slope - 1);
+    }
+    if (lowest > highest) continue;
+    line.narrow = true;
+    line.narrowSlope = static_cast<uint16_t>(slope);
+    line.narrowOffset = static_cast<uint8_t>(lowest);
+    line.base = static_cast<uint8_t>(base);
+    return;
+  }
+}
+
 }  // namespace
 
 ByteLine lineOf(const uint8_t *map) {
@@ -53,7 +72,8 @@ ByteLine lineOf(const uint8_t *map) {
   static int count = 0, next = 0;
   for (int i = 0; i < count; ++i)
     if (std::memcmp(found[i].map, map, 256) == 0) return found[i].line;
-  const ByteLine line = search(map);
+  ByteLine line = search(map);
+  if (line.valid) searchNarrow(map, line);
   std::memcpy(found[next].map, map, 256);
   found[next].line = line;
   next = (next + 1) % 4;

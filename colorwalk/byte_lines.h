@@ -12,6 +12,12 @@ struct ByteLine {
   bool valid = false;
   uint16_t slope = 0, offset = 0;
   uint8_t base = 0;
+  // The same line with an 8-bit fraction where one fits every entry,
+  // f(c) = base + ((c * narrowSlope + narrowOffset) >> 8): its products stay
+  // within 16 bits (slope up to 256, offset up to 255).
+  bool narrow = false;
+  uint16_t narrowSlope = 0;
+  uint8_t narrowOffset = 0;
 };
 
 // The map's line, or one that is not valid. The search costs more than a

@@ -1,6 +1,7 @@
 // Channel maps in the 24- and 32-bit layouts with WebAssembly SIMD, 16
 // bytes at a time. A map that lies on a line (byte_lines.h) is applied by
-// 32-bit multiplies, any other by sixteen 16-entry lookups (swizzles). Each
+// 16-bit multiplies (one a byte where the line has an 8-bit fraction, two
+// otherwise), any other by sixteen 16-entry lookups (swizzles). Each
 // distinct map is applied once to a vector and its bytes kept where its
 // position owns them; where one byte of each pixel changes, that byte of 16
 // pixels is gathered into one vector first, looked up once and put back.
@@ -15,40 +16,82 @@
 namespace colorwalk::simd128Loops {
 namespace {
 
-class VectorMap {
- public:
-  void prepare(const uint8_t *map) {
-    line_ = lineOf(map);
-    for (int k = 0; k < 16; ++k) table_[k] = wasm_v128_load(map + 16 * k);
+// One map, ready to apply to 16 bytes: its constants splat once, so that
+// the loops hold them in registers rather than reading the map again after
+// every store (stores through byte pointers may alias anything).
+struct VectorMap {
+  enum class Kind { NarrowLine, Line, Table } kind = Kind::Table;
+  v128_t slope, offset, slopeLow, offsetLow, base;
+  v128_t lowBytes, highBytes;  // 0x00FF and 0xFF00 in each 16-bit lane
+  v128_t table[16];
+
+  // Made at run time, where the compiler cannot fold the constants back in:
+  // engines rebuild a constant vector each time a loop uses it.
+  [[gnu::noinline]] void prepare(const uint8_t *map) {
+    lowBytes = wasm_i16x8_splat(0xFF);
+    highBytes = wasm_i16x8_splat(-256);
+    const ByteLine line = lineOf(map);
+    kind = line.narrow ? Kind::NarrowLine : line.valid ? Kind::Line : Kind::Table;
+    if (line.narrow) {
+      slope = wasm_i16x8_splat(static_cast<int16_t>(line.narrowSlope));
+      offset = wasm_i16x8_splat(line.narrowOffset);
+    } else {
+      slope = wasm_i16x8_splat(static_cast<int16_t>(line.slope >> 8));
+      offset = wasm_i16x8_splat(static_cast<int16_t>(line.offset >> 8));
+      slopeLow = wasm_i16x8_splat(static_cast<int16_t>(line.slope & 0xFF));
+      offsetLow = wasm_i16x8_splat(static_cast<int16_t>(line.offset & 0xFF));
+    }
+    base = wasm_u8x16_splat(line.base);
+    for (int k = 0; k < 16; ++k) table[k] = wasm_v128_load(map + 16 * k);
   }
 
-  v128_t apply(v128_t bytes) const { return line_.valid ? onLine(bytes) : lookUp(bytes); }
+  v128_t apply(v128_t bytes) const {
+    switch (kind) {
+      case Kind::NarrowLine:
+        return onNarrowLine(bytes);
+      case Kind::Line:
+        return onLine(bytes);
+      default:
+        return lookUp(bytes);
+    }
+  }
 
- private:
-  // base + ((c * slope + offset) >> 16), in four lanes of 32 bits at a time.
+  // The even and the odd bytes of each 16-bit lane apart, mapped, and put
+  // back: an even byte's result is its lane shifted down, an odd byte's is
+  // already in the high byte of its lane.
+  v128_t evenBytes(v128_t bytes) const { return wasm_v128_and(bytes, lowBytes); }
+  static v128_t oddBytes(v128_t bytes) { return wasm_u16x8_shr(bytes, 8); }
+  v128_t rejoin(v128_t even, v128_t odd) const {
+    return wasm_i8x16_add(wasm_v128_or(wasm_u16x8_shr(even, 8), wasm_v128_and(odd, highBytes)), base);
+  }
+
+  // base + ((c * slope + offset) >> 8).
+  v128_t onNarrowLine(v128_t bytes) const {
+    const v128_t even = wasm_i16x8_add(wasm_i16x8_mul(evenBytes(bytes), slope), offset);
+    const v128_t odd = wasm_i16x8_add(wasm_i16x8_mul(oddBytes(bytes), slope), offset);
+    return rejoin(even, odd);
+  }
+
+  // base + ((c * slope + offset) >> 16). With slope = 256 sh + sl and
+  // offset = 256 oh + ol the sum is 256 t + (c sl + ol) % 256 for
+  // t = c sh + oh + ((c sl + ol) >> 8), which stays below 65536 as c sl + ol
+  // does: the result is t >> 8.
   v128_t onLine(v128_t bytes) const {
-    const v128_t slope = wasm_u16x8_splat(line_.slope), offset = wasm_u32x4_splat(line_.offset);
-    auto quarter = [&](v128_t products) { return wasm_u32x4_shr(wasm_i32x4_add(products, offset), 16); };
-    auto half = [&](v128_t words) {
-      return wasm_u16x8_narrow_i32x4(quarter(wasm_u32x4_extmul_low_u16x8(words, slope)),
-                                     quarter(wasm_u32x4_extmul_high_u16x8(words, slope)));
+    auto top = [this](v128_t c) {
+      const v128_t lowPart = wasm_u16x8_shr(wasm_i16x8_add(wasm_i16x8_mul(c, slopeLow), offsetLow), 8);
+      return wasm_i16x8_add(wasm_i16x8_add(wasm_i16x8_mul(c, slope), offset), lowPart);
     };
-    const v128_t mapped =
-        wasm_u8x16_narrow_i16x8(half(wasm_u16x8_extend_low_u8x16(bytes)), half(wasm_u16x8_extend_high_u8x16(bytes)));
-    return wasm_i8x16_add(mapped, wasm_u8x16_splat(line_.base));
+    return rejoin(top(evenBytes(bytes)), top(oddBytes(bytes)));
   }
 
   // A swizzle yields 0 for an index of 16 or more, so each sixteenth of the
   // table answers only the bytes that fall in it.
   v128_t lookUp(v128_t bytes) const {
-    v128_t result = wasm_i8x16_swizzle(table_[0], bytes);
+    v128_t result = wasm_i8x16_swizzle(table[0], bytes);
     for (int k = 1; k < 16; ++k)
-      result = wasm_v128_or(result, wasm_i8x16_swizzle(table_[k], wasm_i8x16_sub(bytes, wasm_u8x16_splat(16 * k))));
+      result = wasm_v128_or(result, wasm_i8x16_swizzle(table[k], wasm_i8x16_sub(bytes, wasm_u8x16_splat(16 * k))));
     return result;
   }
-
-  ByteLine line_;
-  v128_t table_[16];
 };
 
 // A distinct map and the bytes it owns in each of a group's vectors: the
@@ -60,18 +103,30 @@ struct Pass {
   bool everyByte = true;
 };
 
-template <int Period>
-uint8_t *mapGroup(uint8_t *p, const Pass<Period> *passes, int passCount) {
-  for (int j = 0; j < Period; ++j, p += 16) {
-    const v128_t bytes = wasm_v128_load(p);
-    v128_t mapped = bytes;
-    for (int k = 0; k < passCount; ++k) {
-      const v128_t looked = passes[k].map.apply(bytes);
-      mapped = passes[k].everyByte ? looked : wasm_v128_bitselect(looked, mapped, passes[k].owned[j]);
+// The rows with a fixed number of passes, each copied here so that the
+// loop keeps its constants.
+template <int Period, int Passes>
+void mapRowsWithPasses(const PixelRows &rows, ptrdiff_t step, const BytePositions &positions,
+                       const Pass<Period> *given) {
+  Pass<Period> passes[Passes];
+  for (int k = 0; k < Passes; ++k) passes[k] = given[k];
+  uint8_t *row = rows.first;
+  for (int32_t y = 0; y < rows.height; ++y, row += step) {
+    uint8_t *p = row;
+    int32_t x = 0;
+    for (; x + 16 <= rows.width; x += 16) {
+      for (int j = 0; j < Period; ++j, p += 16) {
+        const v128_t bytes = wasm_v128_load(p);
+        v128_t mapped = bytes;
+        for (int k = 0; k < Passes; ++k) {
+          const v128_t looked = passes[k].map.apply(bytes);
+          mapped = passes[k].everyByte ? looked : wasm_v128_bitselect(looked, mapped, passes[k].owned[j]);
+        }
+        wasm_v128_store(p, mapped);
+      }
     }
-    wasm_v128_store(p, mapped);
+    mapBytes<Period>(p, rows.width - x, positions);
   }
-  return p;
 }
 
 // The one position's bytes of a group's vectors: where each comes from and
@@ -107,8 +162,9 @@ struct OneChannel {
 
 template <int Period>
 void mapOneChannel(const PixelRows &rows, ptrdiff_t step, const BytePositions &positions, int position,
-                   const VectorMap &map) {
+                   const VectorMap &given) {
   const OneChannel<Period> shuffles(position);
+  const VectorMap map = given;
   uint8_t *row = rows.first;
   for (int32_t y = 0; y < rows.height; ++y, row += step) {
     uint8_t *p = row;
@@ -151,14 +207,14 @@ void mapRows(const PixelRows &rows, ptrdiff_t step, const BytePositions &positio
       pass.owned[j] = wasm_v128_load(owns);
     }
   }
-  if (owners == 0) return;
   if (owners == 1) return mapOneChannel<Period>(rows, step, positions, owner, passes[0].map);
-  uint8_t *row = rows.first;
-  for (int32_t y = 0; y < rows.height; ++y, row += step) {
-    uint8_t *p = row;
-    int32_t x = 0;
-    for (; x + 16 <= rows.width; x += 16) p = mapGroup<Period>(p, passes, passCount);
-    mapBytes<Period>(p, rows.width - x, positions);
+  switch (passCount) {
+    case 1:
+      return mapRowsWithPasses<Period, 1>(rows, step, positions, passes);
+    case 2:
+      return mapRowsWithPasses<Period, 2>(rows, step, positions, passes);
+    case 3:
+      return mapRowsWithPasses<Period, 3>(rows, step, positions, passes);
   }
 }
 

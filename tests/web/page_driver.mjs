@@ -28,10 +28,10 @@
 //   fact NAME EXPR       write NAME and the JSON of the page's EXPR to OUTDIR/facts.txt
 //
 // Exits 0 when every step was carried out; else 1 with the reason on stderr.
-import { createServer } from 'node:http';
 import { readFile, writeFile, appendFile } from 'node:fs/promises';
-import { basename, extname, join, resolve } from 'node:path';
+import { basename, join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
+import { serve } from './static_server.mjs';
 
 const kStepTimeout = 20000;
 const kChromium = process.env.CORVANE_CHROMIUM || '/usr/bin/chromium';
@@ -65,24 +65,6 @@ function parseScript(text) {
     }
   }
   return steps;
-}
-
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.bmp': 'image/bmp' };
-
-function serve(pageDir, extra) {
-  const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://here').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = extra.get(path) || (path.includes('..') ? null : join(pageDir, path));
-    try {
-      const body = await readFile(file);
-      response.writeHead(200, { 'Content-Type': kTypes[extname(file)] || 'application/octet-stream' });
-      response.end(body);
-    } catch {
-      response.writeHead(404, 'Not Found');
-      response.end();
-    }
-  });
-  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
 }
 
 async function main() {
