@@ -13,15 +13,33 @@ packages=(
   xvfb xdotool x11-utils imagemagick
   dpkg-dev lintian desktop-file-utils file
   wine wine64 zip
+  # The web page: emscripten builds it; its tests drive Debian's chromium
+  # through playwright-core, which npm installs (below) and node runs.
+  emscripten chromium nodejs npm
 )
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+# playwright-core, pinned by tests/web/package-lock.json, for the page's tests.
+install_node_modules() {
+  local web="$root/tests/web"
+  [ -f "$web/node_modules/.package-lock.json" ] && [ "$web/node_modules/.package-lock.json" -nt "$web/package-lock.json" ] &&
+    return 0
+  echo "corvane: npm ci in tests/web" >&2
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+}
 
 missing=()
 for p in "${packages[@]}"; do
+  # A node that brings its own npm (as NodeSource's does) conflicts with Debian's npm.
+  [ "$p" = npm ] && command -v npm >/dev/null && continue
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  install_node_modules
+  exit 0
+fi
 
 echo "corvane: installing ${missing[*]}" >&2
 sudo=""
@@ -32,3 +50,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+install_node_modules

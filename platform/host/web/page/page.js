@@ -192,12 +192,11 @@
   let picture = null; // the bytes every start puts in intro.bmp, null for none
   let compiled = null;
 
+  // The code index.html began compiling, or, where that failed, compiled here.
   function compile() {
     if (!compiled) {
-      compiled = (WebAssembly.compileStreaming
-        ? WebAssembly.compileStreaming(fetch('corvane.wasm'))
-        : Promise.reject(new Error('no streaming compile'))
-      ).catch(() => fetch('corvane.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+      compiled = window.corvaneEarly.code.then((module) => module ||
+        fetch('corvane.wasm').then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
     }
     return compiled;
   }
@@ -276,24 +275,13 @@
     openPicture(event.dataTransfer.files[0]);
   });
 
-  // The first run: the sample picture, or ?picture=URL (relative to the page).
-  const asked = new URLSearchParams(location.search).get('picture');
-  const source = asked || 'intro.bmp';
-  const firstPicture = fetch(source)
-    .then((response) => {
-      if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
-      return response.arrayBuffer();
-    })
-    .then((buffer) => {
-      picture = new Uint8Array(buffer);
-      return picture;
-    })
-    .catch((error) => {
-      say(`Could not fetch ${source} (${error.message}): started without a picture`);
-      return null;
-    });
-  compile();
-  start(firstPicture);
+  // The first run: the picture index.html began fetching.
+  const early = window.corvaneEarly;
+  start(early.picture.then((fetched) => {
+    if (fetched.bytes) return (picture = fetched.bytes);
+    say(`Could not fetch ${early.source} (${fetched.why}): started without a picture`);
+    return null;
+  }));
 
   // For tests and benchmarks: the current run's figures.
   window.corvane = {
