@@ -3,6 +3,7 @@
 # bench/web_bench.sh runs it in headless Chromium.
 add_executable(op_times ${CMAKE_CURRENT_LIST_DIR}/op_times.cpp)
 target_link_libraries(op_times PRIVATE corvane_viewer_objects)
+target_include_directories(op_times PRIVATE ${CMAKE_SOURCE_DIR}/platform)
 corvane_link_layer(op_times headless plain)
 if(CORVANE_WEB)
   target_link_options(op_times PRIVATE -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1

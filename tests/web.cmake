@@ -12,6 +12,7 @@ if(TARGET glyph_table_test AND TARGET make_glyph_table)
             ${CORVANE_TABLE_FONTS}
     DEPENDS make_glyph_table VERBATIM)
   target_sources(glyph_table_test PRIVATE ${TEST_GLYPH_TABLE} ${CMAKE_SOURCE_DIR}/platform/gdi/font_table.cpp)
+  target_include_directories(glyph_table_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/gdi)
 endif()
 if(TARGET web_host_test)
   target_sources(web_host_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/host/web/web_keys.cpp

@@ -1,26 +1,54 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Corvane needs to build, test and run, skipping
-# those already there. Needs root or sudo when something is missing.
+# Installs the Debian packages Corvane needs, skipping those already there.
+# Needs root or sudo when something is missing.
+#
+#   install-deps.sh run            what building and running the viewer needs
+#                                  (with the virtual display it falls back to
+#                                  where there is no screen)
+#   install-deps.sh test           everything: the tests, the benchmarks, the
+#                                  packages and the other platforms' builds
+#   install-deps.sh --print run|test   the packages, one a line; installs nothing
 set -euo pipefail
 
-packages=(
+run_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation
+  xvfb xdotool x11-utils imagemagick
+)
+test_packages=(
+  "${run_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   libpixman-1-dev libstb-dev
-  g++-mingw-w64-x86-64
   clang libclang-rt-14-dev valgrind
-  xvfb xdotool x11-utils imagemagick
   dpkg-dev lintian desktop-file-utils file
-  wine wine64 zip
+  g++-mingw-w64-x86-64 wine wine64
   # The web page: emscripten builds it; its tests drive Debian's chromium
   # through playwright-core, which npm installs (below) and node runs.
   emscripten chromium nodejs npm
 )
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
+print=0
+if [ "${1:-}" = "--print" ]; then
+  print=1
+  shift
+fi
+case "${1:-}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [--print] run|test" >&2
+    exit 2
+    ;;
+esac
+if [ $print = 1 ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+
 # playwright-core, pinned by tests/web/package-lock.json, for the page's tests.
 install_node_modules() {
+  [ "$1" = test ] || return 0
   local web="$root/tests/web"
   [ -f "$web/node_modules/.package-lock.json" ] && [ "$web/node_modules/.package-lock.json" -nt "$web/package-lock.json" ] &&
     return 0
@@ -37,7 +65,7 @@ for p in "${packages[@]}"; do
   fi
 done
 if [ ${#missing[@]} -eq 0 ]; then
-  install_node_modules
+  install_node_modules "$1"
   exit 0
 fi
 
@@ -50,4 +78,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-install_node_modules
+install_node_modules "$1"

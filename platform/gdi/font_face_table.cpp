@@ -5,9 +5,10 @@
 #include <map>
 
 #include "core/reset.h"
-#include "gdi/font_face.h"
-#include "gdi/font_table.h"
-#include "gdi/gdi_internal.h"
+#include "font_face.h"
+#include "font_table.h"
+#include "gdi/gdi_testing.h"
+#include "gdi/text_pen.h"
 
 namespace layer::gdi {
 namespace {

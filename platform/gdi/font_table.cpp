@@ -1,4 +1,4 @@
-#include "gdi/font_table.h"
+#include "font_table.h"
 
 #include <strings.h>
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gdi/font_face.h"
+#include "font_face.h"
 
 namespace layer::gdi {
 

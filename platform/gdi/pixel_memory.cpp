@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gdi/gdi_objects.h"
+#include "gdi_objects.h"
 
 // A mapping of its own is aligned by trimming a larger one with partial
 // munmaps, which only Linux offers among our targets (WebAssembly's mmap

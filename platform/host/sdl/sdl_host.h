@@ -12,7 +12,7 @@
 
 #include "core/shown_frame.h"
 #include "host/host.h"
-#include "host/sdl/sdl_frame.h"
+#include "sdl_frame.h"
 
 namespace layer::sdl {
 

@@ -1,4 +1,4 @@
-#include "host/web/web_frame.h"
+#include "web_frame.h"
 
 #include <cstddef>
 

@@ -10,9 +10,9 @@
 
 #include "core/shown_frame.h"
 #include "host/host.h"
-#include "host/web/web_frame.h"
-#include "host/web/web_keys.h"
-#include "host/web/web_page.h"
+#include "web_frame.h"
+#include "web_keys.h"
+#include "web_page.h"
 
 namespace layer::web {
 namespace {

@@ -1,6 +1,6 @@
 // KeyboardEvent.code names positions by the US layout's keys (USB HID
 // usages); each is the PC key a keyboard under Windows reports there.
-#include "host/web/web_keys.h"
+#include "web_keys.h"
 
 #include <windows.h>
 

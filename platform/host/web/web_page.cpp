@@ -1,4 +1,4 @@
-#include "host/web/web_page.h"
+#include "web_page.h"
 
 #include <emscripten.h>
 
