@@ -5,6 +5,7 @@
 
 #include "colorwalk/color_walk.h"
 #include "pixel_layouts.h"
+#include "simd128_loops.h"
 #include "vector_kernels.h"
 
 #ifdef COLORWALK_AVX_LOOPS
@@ -46,6 +47,27 @@ bool walkRowsVector(Format format, const PixelRows &rows, ptrdiff_t step, const 
   else
     grayscale(format, rows, step, sets.avx512);
   return true;
+}
+
+}  // namespace colorwalk
+
+#elif defined(COLORWALK_SIMD128_LOOPS)
+
+// WebAssembly: 24-bit grayscale and the byte layouts' maps; the compiler's
+// own vectors serve the rest.
+namespace colorwalk {
+
+bool walkRowsVector(Format format, const PixelRows &rows, ptrdiff_t step, const ChannelMaps *maps) {
+  if (!instructionSets().simd128) return false;
+  if (maps && (format == Format::Rgb24 || format == Format::Rgb32)) {
+    simd128Loops::mapByteRows(format, rows, step, positionsFor(format, *maps));
+    return true;
+  }
+  if (!maps && format == Format::Rgb24) {
+    simd128Loops::grayscale24(rows, step);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace colorwalk
