@@ -3,12 +3,15 @@
 // big ones get a mapping of their own that the kernel can back with huge
 // pages: loading a large picture then costs little more than copying it.
 // DirectDraw surfaces are drawn on before anything fills them, so theirs is
-// zeroed, and starts on a 64-byte line for the vector loops.
+// zeroed, and starts on a 64-byte line for the vector loops; big ones are
+// such a mapping too, whose fresh pages the kernel gives zeroed, so that a
+// picture's surface is not cleared twice before its pixels are copied in.
 #include <sys/mman.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "gdi/gdi_objects.h"
 
@@ -19,8 +22,11 @@ namespace layer::gdi {
 constexpr size_t kMappedPixels = size_t(4) << 20;
 constexpr size_t kHugePage = size_t(2) << 20;
 
-void *allocatePixelMemory(size_t bytes) {
-  if (bytes < kMappedPixels) return std::malloc(bytes ? bytes : 1);
+namespace {
+
+// A mapping of its own for a big buffer, aligned and advised for huge pages.
+// Its pages come zeroed, which surfaces count on.
+void *mapZeroedPages(size_t bytes) {
   size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
   void *map = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (map == MAP_FAILED) return nullptr;
@@ -32,6 +38,19 @@ void *allocatePixelMemory(size_t bytes) {
   if (tail) munmap(reinterpret_cast<void *>(aligned + length), tail);
   madvise(reinterpret_cast<void *>(aligned), length, MADV_HUGEPAGE);
   return reinterpret_cast<void *>(aligned);
+}
+
+// The sizes of the surfaces that have a mapping of their own, by address.
+std::unordered_map<uint8_t *, size_t> &mappedSurfaces() {
+  static auto *sizes = new std::unordered_map<uint8_t *, size_t>;  // surfaces may go during static destruction
+  return *sizes;
+}
+
+}  // namespace
+
+void *allocatePixelMemory(size_t bytes) {
+  if (bytes < kMappedPixels) return std::malloc(bytes ? bytes : 1);
+  return mapZeroedPages(bytes);
 }
 
 void freePixelMemory(void *memory, size_t bytes) {
@@ -46,13 +65,30 @@ void freePixelMemory(void *memory, size_t bytes) {
 // Surface memory starts on a 64-byte line, so that rows whose pitch is a
 // multiple of 64 load and store as whole lines in the vector loops.
 uint8_t *allocateSurfaceMemory(size_t bytes) {
-  if (bytes > SIZE_MAX - 63) return nullptr;
+  if (bytes > SIZE_MAX - kHugePage) return nullptr;
+  if (bytes >= kMappedPixels) {
+    auto *memory = static_cast<uint8_t *>(mapZeroedPages(bytes));
+    if (!memory) return nullptr;
+    mappedSurfaces()[memory] = bytes;
+    return memory;
+  }
   const size_t rounded = (bytes + 63) & ~size_t{63};
   void *memory = std::aligned_alloc(64, rounded);
   if (memory) std::memset(memory, 0, rounded);
   return static_cast<uint8_t *>(memory);
 }
 
-void freeSurfaceMemory(uint8_t *memory) { std::free(memory); }
+void freeSurfaceMemory(uint8_t *memory) {
+  if (!memory) return;
+  auto &mapped = mappedSurfaces();
+  auto found = mapped.find(memory);
+  if (found == mapped.end()) {
+    std::free(memory);
+    return;
+  }
+  const size_t bytes = found->second;
+  mapped.erase(found);
+  freePixelMemory(memory, bytes);
+}
 
 }  // namespace layer::gdi
