@@ -43,8 +43,13 @@ void setFaceLookupEnabled(bool enabled);
 
 // Starts loading fontconfig's configuration and caches on a thread of their
 // own, so that a host can overlap it with its own start; the first face
-// lookup waits for it. Later calls do nothing.
+// lookup waits for it. Later calls do nothing. Without it, the first lookup
+// that needs fontconfig loads it on the calling thread.
 void prepareFonts();
+// Has fontconfig confirm the faces that were taken from earlier runs'
+// answers (gdi/font_match_cache.h), for the next run; a host calls it once
+// its first frame is on the screen. Faces already open stay as they are.
+void confirmFontMatches();
 
 int liveObjectCount();
 
