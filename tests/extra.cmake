@@ -18,16 +18,21 @@ if(TARGET corvane_viewer_objects)
   endforeach()
 endif()
 
-# The SDL host's tests. sdl_host_test compiles the host's pieces in beside
-# the headless host (which stays the linked layer::host()); sdl_window_test
-# starts the real program under Xvfb, and its test build where it injects
-# faults.
+# The SDL host's tests. sdl_host_test and sdl_present_failure_test compile
+# the host's pieces in beside the headless host (which stays the linked
+# layer::host()); sdl_window_test starts the real program under Xvfb, and
+# its test build where it injects faults.
 if(TARGET corvane_host_sdl AND TARGET sdl_host_test)
   pkg_check_modules(SDL2_FOR_TESTS REQUIRED IMPORTED_TARGET sdl2)
+  pkg_check_modules(X11_FOR_TESTS REQUIRED IMPORTED_TARGET x11)
   file(GLOB SDL_HOST_PIECES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/sdl/*.cpp)
   list(FILTER SDL_HOST_PIECES EXCLUDE REGEX "sdl_instance\.cpp$")
-  target_sources(sdl_host_test PRIVATE ${SDL_HOST_PIECES})
-  target_link_libraries(sdl_host_test PRIVATE PkgConfig::SDL2_FOR_TESTS)
+  foreach(test sdl_host_test sdl_present_failure_test)
+    if(TARGET ${test})
+      target_sources(${test} PRIVATE ${SDL_HOST_PIECES})
+      target_link_libraries(${test} PRIVATE PkgConfig::SDL2_FOR_TESTS PkgConfig::X11_FOR_TESTS ${CMAKE_DL_LIBS})
+    endif()
+  endforeach()
 endif()
 if(TARGET sdl_window_test AND TARGET corvane)
   target_compile_definitions(sdl_window_test PRIVATE CORVANE_VIEWER="$<TARGET_FILE:corvane>"
