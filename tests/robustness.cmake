@@ -115,9 +115,11 @@ if(VALGRIND AND NOT CORVANE_SANITIZE AND NOT CORVANE_FUZZ AND TARGET corvane_sce
   # The colour loops built for gcc alone (AVX2) never run in the sanitizer
   # tree, which clang builds: memcheck watches them here, every layout, both
   # loop kinds.
-  if(TARGET color_surface_test)
-    add_test(NAME color_loops_valgrind
-             COMMAND ${VALGRIND} --tool=memcheck --error-exitcode=99 -q $<TARGET_FILE:color_surface_test>)
-    set_tests_properties(color_loops_valgrind PROPERTIES LABELS robustness TIMEOUT 900)
-  endif()
+  foreach(program color_surface_test color_walk_test)
+    if(TARGET ${program})
+      add_test(NAME ${program}_valgrind
+               COMMAND ${VALGRIND} --tool=memcheck --error-exitcode=99 -q $<TARGET_FILE:${program}>)
+      set_tests_properties(${program}_valgrind PROPERTIES LABELS robustness TIMEOUT 900)
+    endif()
+  endforeach()
 endif()

@@ -16,10 +16,10 @@ mkdir -p "$out"
 # Windows x64 keeps the stack 16-byte aligned, and gcc does not realign it
 # for 32- and 64-byte vector spills in the AVX2 and AVX-512 loops: the
 # assembler writes their aligned moves as unaligned ones.
-flags=(-std=c++20 -O2 -Wall -Wextra -Werror -I"$root" -DDIRECTINPUT_VERSION=0x0700 -Wa,-muse-unaligned-vector-move)
+flags=(-std=c++20 -O2 -Wall -Wextra -Werror -I"$root" -I"$root/colorwalk/include" -DDIRECTINPUT_VERSION=0x0700 -Wa,-muse-unaligned-vector-move)
 objects=()
 screen_objects=()  # graphics/ and screen/, without the viewer's WinMain
-for dir in graphics screen viewer; do
+for dir in colorwalk graphics screen viewer; do
   for src in "$root/$dir"/*.cpp; do
     [ -e "$src" ] || continue
     obj="$out/$dir-$(basename "${src%.cpp}").o"

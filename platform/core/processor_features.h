@@ -1,7 +1,8 @@
 // Which instruction set extensions the processor offers, by the platform's
-// PF_* codes: the one answer behind IsProcessorFeaturePresent and the
-// layer's own vector loops. Asked once; tests can hide every feature so that
-// the portable loops run on the same processor, or AVX-512 alone.
+// PF_* codes: the colour walk's one check (cpuid and xgetbv), behind
+// IsProcessorFeaturePresent and the layer's own vector loops. Tests can hide
+// every feature so that the portable loops run on the same processor, or
+// AVX-512 alone.
 #pragma once
 
 #include <windows.h>

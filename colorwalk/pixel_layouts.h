@@ -1,20 +1,15 @@
 // How each pixel layout unpacks a pixel into red, green and blue on a
 // 0..255 scale (plus the bits it keeps) and packs the channels back. Shared
-// by the surface walk and the channel maps.
+// by every loop of the walk.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
-namespace pixelLayouts {
+namespace colorwalk::pixelLayouts {
 
 // A 5- or 6-bit field widened to 0..255 sets its three low bits, but 0 stays 0.
 inline int32_t expand(int32_t value) { return value != 0 ? value | 7 : 0; }
-
-// A channel value into 0..255. Only amounts outside the public ranges give
-// values beyond it; they are stored clamped rather than spilling into other
-// channels.
-inline int32_t clampChannel(int32_t value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
 
 inline uint32_t load16(const uint8_t *p) {
   uint16_t word;
@@ -90,4 +85,4 @@ struct Layout32 {
   }
 };
 
-}  // namespace pixelLayouts
+}  // namespace colorwalk::pixelLayouts

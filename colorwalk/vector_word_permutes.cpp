@@ -9,12 +9,12 @@
 #include <cstring>
 #include <type_traits>
 
-#include "graphics/pixel_layouts.h"
-#include "graphics/vector_kernels.h"
+#include "pixel_layouts.h"
+#include "vector_kernels.h"
 
-#ifdef CORVANE_VECTOR_LOOPS
+#ifdef COLORWALK_AVX_LOOPS
 
-namespace vectorLoops {
+namespace colorwalk::vectorLoops {
 namespace {
 
 using namespace pixelLayouts;
@@ -203,16 +203,16 @@ template <class L>
 
 }  // namespace
 
-void mapWordRowsAvx512(PixelFormat format, const PixelRows &rows, ptrdiff_t step, const FieldTables &tables) {
-  if (format == PixelFormat::Rgb555) return mapWordsAvx512<Layout555>(rows, step, tables);
+void mapWordRowsAvx512(Format format, const PixelRows &rows, ptrdiff_t step, const FieldTables &tables) {
+  if (format == Format::Rgb555) return mapWordsAvx512<Layout555>(rows, step, tables);
   mapWordsAvx512<Layout565>(rows, step, tables);
 }
 
-void grayscaleWordsAvx512(PixelFormat format, const PixelRows &rows, ptrdiff_t step) {
-  if (format == PixelFormat::Rgb555) return grayscaleWordsAvx512<Layout555>(rows, step);
+void grayscaleWordsAvx512(Format format, const PixelRows &rows, ptrdiff_t step) {
+  if (format == Format::Rgb555) return grayscaleWordsAvx512<Layout555>(rows, step);
   grayscaleWordsAvx512<Layout565>(rows, step);
 }
 
-}  // namespace vectorLoops
+}  // namespace colorwalk::vectorLoops
 
 #endif

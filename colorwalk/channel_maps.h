@@ -1,34 +1,19 @@
-// Channel maps: for every operation but Grayscale a channel's new value
-// depends only on its old value and its own amount, so each channel's 256
-// possible values are put through Graphic::transformPixel once and the
-// pixels are then changed by table. Every pixel gets exactly what
-// transforming it one by one would give it. Here are the maps, the tables
-// derived from them for each layout, and the portable loops that apply them.
+// Applying channel maps: the tables derived from the maps for each layout,
+// and the portable loops that apply them. Every pixel gets exactly what
+// unpacking it, mapping each channel and packing it would give it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/graphic.h"
-#include "graphics/pixel_layouts.h"
-#include "graphics/pixel_rows.h"
+#include "colorwalk/color_walk.h"
+#include "pixel_layouts.h"
+#include "pixel_rows.h"
 
-struct ChannelMaps {
-  uint8_t red[256];
-  uint8_t green[256];
-  uint8_t blue[256];
-};
+namespace colorwalk {
 
-// True for the operations whose channels are transformed independently.
-bool channelsIndependent(ColorOp op);
-
-// Each channel's new value for every old one. Values outside 0..255 (only
-// amounts outside the public ranges give them) are clamped.
-void buildChannelMaps(ColorOp op, float redAmount, float greenAmount, float blueAmount, ChannelMaps &maps);
-
-// Applies the maps to every pixel of the rows in the given layout, unpacking
-// and packing each as the walk does.
-void mapPixels(PixelFormat format, const PixelRows &rows, ptrdiff_t step, const ChannelMaps &maps);
+// Applies the maps to every pixel of the rows in the given layout.
+void mapPixels(Format format, const PixelRows &rows, ptrdiff_t step, const ChannelMaps &maps);
 
 // ---- the 16-bit layouts: one table per field ----
 
@@ -87,7 +72,12 @@ struct BytePositions {
 
 // Positions whose map changes nothing are kept as they are, and positions
 // with equal maps share one, so that each distinct map is applied once.
-BytePositions positionsFor(PixelFormat format, const ChannelMaps &maps);
+BytePositions positionsFor(Format format, const ChannelMaps &maps);
+
+// True when every map left complements its bytes (x to 255 - x), as
+// inverting does: the bytes are then flipped by XOR, as fast as a copy.
+bool onlyComplements(const BytePositions &positions);
+void flipBytes(const PixelRows &rows, ptrdiff_t step, const BytePositions &positions);
 
 template <int Period>
 inline void mapBytes(uint8_t *p, ptrdiff_t pixels, const BytePositions &positions) {
@@ -95,3 +85,5 @@ inline void mapBytes(uint8_t *p, ptrdiff_t pixels, const BytePositions &position
     for (int position = 0; position < Period; ++position)
       if (const uint8_t *map = positions.map[position]) p[position] = map[p[position]];
 }
+
+}  // namespace colorwalk

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/vector_kernels.h"
-#include "graphics/vector_shuffle_table.h"
+#include "vector_kernels.h"
+#include "vector_shuffle_table.h"
 
-#ifdef CORVANE_VECTOR_LOOPS
+#ifdef COLORWALK_AVX_LOOPS
 
-namespace vectorLoops {
+namespace colorwalk::vectorLoops {
 namespace {
 
 using namespace pixelLayouts;
@@ -242,7 +242,7 @@ template <class L>
 }
 
 template <class L>
-void mapWordLayout(PixelFormat format, const PixelRows &rows, ptrdiff_t step, const FieldTables &tables, bool avx512) {
+void mapWordLayout(Format format, const PixelRows &rows, ptrdiff_t step, const FieldTables &tables, bool avx512) {
   WordForms forms;
   forms.prepare<L>(tables);
   // Fields only kept or complemented cost one and and one xor, less than
@@ -260,11 +260,11 @@ void mapWordLayout(PixelFormat format, const PixelRows &rows, ptrdiff_t step, co
 
 }  // namespace
 
-void mapWordRows(PixelFormat format, const PixelRows &rows, ptrdiff_t step, const FieldTables &tables, bool avx512) {
-  if (format == PixelFormat::Rgb555) return mapWordLayout<Layout555>(format, rows, step, tables, avx512);
+void mapWordRows(Format format, const PixelRows &rows, ptrdiff_t step, const FieldTables &tables, bool avx512) {
+  if (format == Format::Rgb555) return mapWordLayout<Layout555>(format, rows, step, tables, avx512);
   mapWordLayout<Layout565>(format, rows, step, tables, avx512);
 }
 
-}  // namespace vectorLoops
+}  // namespace colorwalk::vectorLoops
 
 #endif

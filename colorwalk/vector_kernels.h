@@ -3,15 +3,15 @@
 #pragma once
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define CORVANE_VECTOR_LOOPS 1
+#define COLORWALK_AVX_LOOPS 1
 
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/channel_maps.h"
-#include "graphics/pixel_rows.h"
+#include "channel_maps.h"
+#include "pixel_rows.h"
 
-namespace vectorLoops {
+namespace colorwalk::vectorLoops {
 
 typedef char Bytes32 __attribute__((vector_size(32)));
 typedef uint8_t UnsignedBytes32 __attribute__((vector_size(32)));
@@ -48,17 +48,17 @@ constexpr bool eighthOfThirdByMultiplyExact() {
 static_assert(eighthOfThirdByMultiplyExact());
 
 // Grayscale in every layout.
-void grayscale(PixelFormat format, const PixelRows &rows, ptrdiff_t step);
+void grayscale(Format format, const PixelRows &rows, ptrdiff_t step);
 // Channel maps in the 24- and 32-bit layouts, by byte position.
-void mapByteRows(PixelFormat format, const PixelRows &rows, ptrdiff_t step, const BytePositions &positions);
+void mapByteRows(Format format, const PixelRows &rows, ptrdiff_t step, const BytePositions &positions);
 // Channel maps in the 16-bit layouts, by field. With avx512, maps that do
 // more than keep or complement fields are looked up by mapWordRowsAvx512.
-void mapWordRows(PixelFormat format, const PixelRows &rows, ptrdiff_t step, const FieldTables &tables, bool avx512);
+void mapWordRows(Format format, const PixelRows &rows, ptrdiff_t step, const FieldTables &tables, bool avx512);
 
 // The 16-bit layouts with AVX-512 (F, BW and VL): channel maps and grayscale.
-void mapWordRowsAvx512(PixelFormat format, const PixelRows &rows, ptrdiff_t step, const FieldTables &tables);
-void grayscaleWordsAvx512(PixelFormat format, const PixelRows &rows, ptrdiff_t step);
+void mapWordRowsAvx512(Format format, const PixelRows &rows, ptrdiff_t step, const FieldTables &tables);
+void grayscaleWordsAvx512(Format format, const PixelRows &rows, ptrdiff_t step);
 
-}  // namespace vectorLoops
+}  // namespace colorwalk::vectorLoops
 
 #endif

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/vector_kernels.h"
-#include "graphics/vector_shuffle_table.h"
+#include "vector_kernels.h"
+#include "vector_shuffle_table.h"
 
-#ifdef CORVANE_VECTOR_LOOPS
+#ifdef COLORWALK_AVX_LOOPS
 
-namespace vectorLoops {
+namespace colorwalk::vectorLoops {
 namespace {
 
 // All 256 entries: the low and the high half looked up apart, the index's
@@ -253,11 +253,11 @@ template <int Period>
 
 }  // namespace
 
-void mapByteRows(PixelFormat format, const PixelRows &rows, ptrdiff_t step, const BytePositions &positions) {
-  if (format == PixelFormat::Rgb24) return mapByteRowsAvx2<3>(rows, step, positions);
+void mapByteRows(Format format, const PixelRows &rows, ptrdiff_t step, const BytePositions &positions) {
+  if (format == Format::Rgb24) return mapByteRowsAvx2<3>(rows, step, positions);
   mapByteRowsAvx2<4>(rows, step, positions);
 }
 
-}  // namespace vectorLoops
+}  // namespace colorwalk::vectorLoops
 
 #endif

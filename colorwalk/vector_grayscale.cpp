@@ -3,12 +3,12 @@
 // byte layouts pixels are gathered and the average spread back by byte
 // shuffles; in the 16-bit layouts each field is unpacked and widened as the
 // walk does, and the average packed into all three fields by one multiply.
-#include "graphics/pixel_layouts.h"
-#include "graphics/vector_kernels.h"
+#include "pixel_layouts.h"
+#include "vector_kernels.h"
 
-#ifdef CORVANE_VECTOR_LOOPS
+#ifdef COLORWALK_AVX_LOOPS
 
-namespace vectorLoops {
+namespace colorwalk::vectorLoops {
 namespace {
 
 using namespace pixelLayouts;
@@ -45,7 +45,7 @@ static_assert(thirdByMultiplyExact());
         Lanes8 result = reinterpret_cast<Lanes8>(gray) | (reinterpret_cast<Lanes8>(pixels) & int(0xFF000000u));
         __builtin_memcpy(p, &result, sizeof(result));
       },
-      [&](uint8_t *p, int32_t count) { transformRow<Layout32, ColorOp::Grayscale>(p, count, Amounts{}); });
+      [&](uint8_t *p, int32_t count) { grayRow<Layout32>(p, count); });
 }
 
 // Sixteen 3-byte pixels, the 48 bytes at p: the halves of two vectors hold
@@ -89,7 +89,7 @@ static_assert(thirdByMultiplyExact());
 [[gnu::target("avx2")]] void grayscale24Avx2(const PixelRows &rows, ptrdiff_t step) {
   eachBlock<16, 48>(
       rows, step, [](uint8_t * p) __attribute__((target("avx2"), always_inline)) { grayscale24Block(p); },
-      [](uint8_t *p, int32_t count) { transformRow<Layout24, ColorOp::Grayscale>(p, count, Amounts{}); });
+      [](uint8_t *p, int32_t count) { grayRow<Layout24>(p, count); });
 }
 
 // A field of L's unpacking widened as expand() does: 0 stays 0, anything
@@ -124,26 +124,24 @@ template <class L>
         const Words16 gray = reinterpret_cast<Words16>(top) * spreadAll;
         __builtin_memcpy(p, &gray, sizeof(gray));
       },
-      [&](uint8_t *p, int32_t count) { transformRow<L, ColorOp::Grayscale>(p, count, Amounts{}); });
+      [&](uint8_t *p, int32_t count) { grayRow<L>(p, count); });
 }
 
 }  // namespace
 
-void grayscale(PixelFormat format, const PixelRows &rows, ptrdiff_t step) {
+void grayscale(Format format, const PixelRows &rows, ptrdiff_t step) {
   switch (format) {
-    case PixelFormat::Rgb555:
+    case Format::Rgb555:
       return grayscaleWordsAvx2<Layout555>(rows, step);
-    case PixelFormat::Rgb565:
+    case Format::Rgb565:
       return grayscaleWordsAvx2<Layout565>(rows, step);
-    case PixelFormat::Rgb24:
+    case Format::Rgb24:
       return grayscale24Avx2(rows, step);
-    case PixelFormat::Rgb32:
+    case Format::Rgb32:
       return grayscale32Avx2(rows, step);
-    case PixelFormat::Unsupported:
-      break;
   }
 }
 
-}  // namespace vectorLoops
+}  // namespace colorwalk::vectorLoops
 
 #endif

@@ -1,11 +1,11 @@
 // Table lookups by byte shuffles, shared by the vector loops of channel maps.
 #pragma once
 
-#include "graphics/vector_kernels.h"
+#include "vector_kernels.h"
 
-#ifdef CORVANE_VECTOR_LOOPS
+#ifdef COLORWALK_AVX_LOOPS
 
-namespace vectorLoops {
+namespace colorwalk::vectorLoops {
 
 [[gnu::target("avx2"), gnu::always_inline]] inline Bytes32 broadcast(char value) {
   Bytes32 v;
@@ -47,6 +47,6 @@ struct ShuffleTable {
   }
 };
 
-}  // namespace vectorLoops
+}  // namespace colorwalk::vectorLoops
 
 #endif
