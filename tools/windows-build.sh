@@ -34,8 +34,8 @@ echo "windows-build: compiled ${#objects[@]} files"
 # completed by platform/host/win32/sdk/, found first.
 layer_flags=("${flags[@]}" -I"$root/platform/host/win32/sdk" -I"$root/platform")
 layer_objects=()
-for src in "$root"/platform/core/{format,pixels,processor_features,reset}.cpp "$root"/platform/ddraw/*.cpp \
-  "$root"/platform/host/win32/*.cpp; do
+for src in "$root"/platform/core/{format,pixels,processor_features,red_blue_swap,reset}.cpp "$root"/platform/ddraw/*.cpp \
+  "$root"/platform/host/win32/*.cpp "$root"/platform/host/shown_frame.cpp; do
   obj="$out/layer-$(basename "$(dirname "$src")")-$(basename "${src%.cpp}").o"
   "$cxx" "${layer_flags[@]}" -c "$src" -o "$obj"
   layer_objects+=("$obj")

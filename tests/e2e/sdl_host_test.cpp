@@ -16,13 +16,14 @@
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_message_window.h"
-#include "host/sdl/sdl_shown_frame.h"
+#include "host/shown_frame.h"
 
 namespace {
 
 using layer::HostEvent;
 using layer::PixelBuffer;
 using layer::PixelLayout;
+using layer::ShownFrame;
 using namespace layer::sdl;
 
 KeyCodes codesOf(SDL_Scancode scancode, SDL_Keycode keycode = SDLK_UNKNOWN) {

@@ -13,7 +13,7 @@
 
 #include "host/host.h"
 #include "host/sdl/sdl_frame.h"
-#include "host/sdl/sdl_shown_frame.h"
+#include "host/shown_frame.h"
 #include "host/sdl/x11_early_window.h"
 
 namespace layer::sdl {
