@@ -4,6 +4,7 @@
 // (the same scenario run on the headless host) and with the expected look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -260,6 +261,26 @@ TEST_F(SdlWindowTest, LosingTheFocusAndGettingItBackReloadsThePicture) {
   EXPECT_EQ(waitForScreen(reference.frame("first"), "reloaded"), "");
   key("Escape");
   EXPECT_EQ(viewer_.wait(15), 27) << viewerOutput();
+}
+
+TEST_F(SdlWindowTest, AStillPictureUncoveredIsPaintedAgain) {
+  // Frames equal to the one on the screen are not presented again: the part
+  // another window covered comes back through the exposure alone.
+  ASSERT_FALSE(startWithFirstFrame().empty());
+  cover(200, 150, 240, 180);
+  uncover();
+  EXPECT_EQ(waitForScreen(expectedFrameAtZoom1(introPicture()), "uncovered"), "");
+  key("Escape");
+  EXPECT_EQ(viewer_.wait(15), 27) << viewerOutput();
+}
+
+TEST_F(SdlWindowTest, ALostDisplayEndsTheViewerWithOneLineAndExitCodeOne) {
+  ASSERT_FALSE(startWithFirstFrame().empty());
+  xvfb_.stop();  // the X server goes away under the running viewer
+  EXPECT_EQ(viewer_.wait(5), 1) << viewerOutput();
+  const std::string output = readFile(dir_ + "/viewer.log");
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+  EXPECT_NE(output.find("corvane: lost the connection to the X display"), std::string::npos) << output;
 }
 
 // Finds a window by its exact name with xwininfo, which sees the message

@@ -60,7 +60,15 @@ class WineProgramTest : public XScreenTest {
     capture({"wineserver", "-w"}, wineEnvironment(), &code, 60);
   }
   static void TearDownTestSuite() {
-    if (!prefix_.empty()) fs::remove_all(prefix_);
+    if (!prefix_.empty()) {
+      // The prefix's server writes its registry files as it ends: end it
+      // first, or removing the prefix races with those writes.
+      int code = 0;
+      capture({"wineserver", "-k"}, wineEnvironment(), &code, 60);
+      capture({"wineserver", "-w"}, wineEnvironment(), &code, 60);
+      std::error_code ignored;
+      fs::remove_all(prefix_, ignored);
+    }
     prefix_.clear();
   }
   static Environment wineEnvironment() {
@@ -199,6 +207,22 @@ TEST_F(WineProgramTest, OnALargerScreenTheDisplayIsCentredWithBlackBarsAndAltEnt
   key("alt+Return");
   EXPECT_EQ(waitFor(first, "full-screen-again", 192, 144), "");
   EXPECT_EQ(windowSize(window), "1024x768");
+  key("Escape");
+  EXPECT_EQ(exitCode(), 27);
+}
+
+TEST_F(WineProgramTest, AStillPictureUncoveredIsPaintedAgain) {
+  // Frames equal to the one on the screen are not painted again, so the
+  // part another window covered must come back without a new frame: Wine
+  // shows it again from the window's surface, Windows asks with WM_PAINT.
+  // (The Alt+Enter test above needs the host's own WM_PAINT: a resized
+  // window has nothing to show until the host paints it.)
+  ASSERT_FALSE(start().empty());
+  const RgbImage first = expectedFrameAtZoom1(introPicture());
+  ASSERT_EQ(waitFor(first, "first"), "");
+  cover(200, 150, 240, 180);
+  uncover();
+  EXPECT_EQ(waitFor(first, "uncovered"), "");
   key("Escape");
   EXPECT_EQ(exitCode(), 27);
 }
