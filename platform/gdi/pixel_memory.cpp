@@ -3,9 +3,9 @@
 // big ones get a mapping of their own that the kernel can back with huge
 // pages: loading a large picture then costs little more than copying it.
 // DirectDraw surfaces are drawn on before anything fills them, so theirs is
-// zeroed, and starts on a 64-byte line for the vector loops; big ones are
-// such a mapping too, whose fresh pages the kernel gives zeroed, so that a
-// picture's surface is not cleared twice before its pixels are copied in.
+// zeroed, and starts on a 64-byte line for the vector loops; from 512 KiB
+// on (a 640x480 display's pages too) they are such a mapping, whose fresh
+// pages the kernel gives zeroed: no clearing pass, and few page faults.
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -21,6 +21,10 @@ namespace layer::gdi {
 // for huge pages; smaller ones come from the heap.
 constexpr size_t kMappedPixels = size_t(4) << 20;
 constexpr size_t kHugePage = size_t(2) << 20;
+// Surfaces from a quarter of a huge page on, a 640x480 display's pages at 16
+// and more bits among them: one fault for a huge page instead of one for
+// each of its 4 KiB pages.
+constexpr size_t kMappedSurface = kHugePage / 4;
 
 namespace {
 
@@ -39,6 +43,8 @@ void *mapZeroedPages(size_t bytes) {
   madvise(reinterpret_cast<void *>(aligned), length, MADV_HUGEPAGE);
   return reinterpret_cast<void *>(aligned);
 }
+
+void unmapPages(void *memory, size_t bytes) { munmap(memory, (bytes + kHugePage - 1) & ~(kHugePage - 1)); }
 
 // The sizes of the surfaces that have a mapping of their own, by address.
 std::unordered_map<uint8_t *, size_t> &mappedSurfaces() {
@@ -59,14 +65,14 @@ void freePixelMemory(void *memory, size_t bytes) {
     std::free(memory);
     return;
   }
-  munmap(memory, (bytes + kHugePage - 1) & ~(kHugePage - 1));
+  unmapPages(memory, bytes);
 }
 
 // Surface memory starts on a 64-byte line, so that rows whose pitch is a
 // multiple of 64 load and store as whole lines in the vector loops.
 uint8_t *allocateSurfaceMemory(size_t bytes) {
   if (bytes > SIZE_MAX - kHugePage) return nullptr;
-  if (bytes >= kMappedPixels) {
+  if (bytes >= kMappedSurface) {
     auto *memory = static_cast<uint8_t *>(mapZeroedPages(bytes));
     if (!memory) return nullptr;
     mappedSurfaces()[memory] = bytes;
@@ -88,7 +94,7 @@ void freeSurfaceMemory(uint8_t *memory) {
   }
   const size_t bytes = found->second;
   mapped.erase(found);
-  freePixelMemory(memory, bytes);
+  unmapPages(memory, bytes);
 }
 
 }  // namespace layer::gdi

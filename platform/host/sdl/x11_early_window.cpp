@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,9 @@ constexpr long kSdlInputMask = FocusChangeMask | EnterWindowMask | LeaveWindowMa
                                PropertyChangeMask | StructureNotifyMask | KeymapStateMask;
 // What this connection listens to until SDL takes over.
 constexpr long kEarlyInputMask = KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+
+// The rows sent in one piece when the first frame is painted.
+constexpr int kBandPixels = 64 * 1024;
 
 // _MOTIF_WM_HINTS: only the decorations field is set.
 struct MotifHints {
@@ -46,6 +50,20 @@ int shift(unsigned long mask) {
   return s;
 }
 
+// Red, green and blue bytes as the screen's 32-bit pixels.
+struct ScreenPixels {
+  int redShift, greenShift, blueShift;
+  void convert(const uint8_t *rgb, uint32_t *out, int count) const {
+    if (redShift == 16 && greenShift == 8 && blueShift == 0) {  // nearly every screen: a loop the compiler widens
+      for (int x = 0; x < count; ++x, rgb += 3)
+        out[x] = (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | uint32_t(rgb[2]);
+      return;
+    }
+    for (int x = 0; x < count; ++x, rgb += 3)
+      out[x] = (uint32_t(rgb[0]) << redShift) | (uint32_t(rgb[1]) << greenShift) | (uint32_t(rgb[2]) << blueShift);
+  }
+};
+
 int matchesMap(Display *, XEvent *event, XPointer window) {
   return event->type == MapNotify && event->xmap.window == *reinterpret_cast<Window *>(window);
 }
@@ -62,8 +80,9 @@ struct EarlyWindow::State {
   Cursor blank = 0;
   std::string title;
   bool closeRequested = false;
-  std::vector<uint8_t> rgb;      // the frame as RGB24, when it is in another layout
-  std::vector<uint32_t> scaled;  // the frame as the screen's pixels, placed
+  std::vector<uint8_t> rgb;    // the frame as RGB24, when it is in another layout
+  std::vector<uint32_t> line;  // one row as the screen's pixels, before scaling
+  std::vector<uint32_t> band;  // rows of the placed frame on their way to the screen
 
   // Takes the events waiting on the connection: notes a close request, and
   // keeps keys and focus changes in `input` when given.
@@ -220,27 +239,44 @@ bool EarlyWindow::present(const PixelBuffer &frame) {
     convertToRgb24(frame, s.rgb.data(), static_cast<int>(pitch));
     rows = s.rgb.data();
   }
-  const int redShift = shift(visual->red_mask), greenShift = shift(visual->green_mask);
-  const int blueShift = shift(visual->blue_mask);
+  // Each source row is turned into the screen's pixels once, widened by
+  // the column table where the frame is scaled, and copied for the rows
+  // that repeat it; the rows go out in bands through one small buffer,
+  // whose pages, unlike a whole frame's, are touched once and stay.
+  const ScreenPixels screen{shift(visual->red_mask), shift(visual->green_mask), shift(visual->blue_mask)};
   std::vector<int> columns(static_cast<size_t>(p.width));
   for (int x = 0; x < p.width; ++x)
-    columns[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * frame.width / p.width) * 3;
-  s.scaled.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
-  for (int y = 0; y < p.height; ++y) {
-    const uint8_t *from = rows + static_cast<intptr_t>(static_cast<int64_t>(y) * frame.height / p.height) * pitch;
-    uint32_t *to = s.scaled.data() + static_cast<size_t>(y) * static_cast<size_t>(p.width);
-    for (int x = 0; x < p.width; ++x) {
-      const uint8_t *rgb = from + columns[static_cast<size_t>(x)];
-      to[x] = (uint32_t(rgb[0]) << redShift) | (uint32_t(rgb[1]) << greenShift) | (uint32_t(rgb[2]) << blueShift);
-    }
-  }
+    columns[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * frame.width / p.width);
+  s.line.resize(static_cast<size_t>(frame.width));
+  const int bandRows = std::max(1, std::min(p.height, kBandPixels / p.width));
+  s.band.resize(static_cast<size_t>(bandRows) * static_cast<size_t>(p.width));
   XImage *image =
       XCreateImage(s.display, visual, static_cast<unsigned>(DefaultDepth(s.display, DefaultScreen(s.display))), ZPixmap,
-                   0, reinterpret_cast<char *>(s.scaled.data()), static_cast<unsigned>(p.width),
-                   static_cast<unsigned>(p.height), 32, p.width * 4);
+                   0, reinterpret_cast<char *>(s.band.data()), static_cast<unsigned>(p.width),
+                   static_cast<unsigned>(bandRows), 32, p.width * 4);
   if (!image) return false;
-  XPutImage(s.display, s.window, s.gc, image, 0, 0, p.x, p.y, static_cast<unsigned>(p.width),
-            static_cast<unsigned>(p.height));
+  int lastRow = -1;
+  for (int top = 0; top < p.height; top += bandRows) {
+    const int rowsHere = std::min(bandRows, p.height - top);
+    for (int y = 0; y < rowsHere; ++y) {
+      const int row = static_cast<int>(static_cast<int64_t>(top + y) * frame.height / p.height);
+      uint32_t *to = s.band.data() + static_cast<size_t>(y) * static_cast<size_t>(p.width);
+      if (row == lastRow && y > 0) {
+        std::memcpy(to, to - p.width, static_cast<size_t>(p.width) * sizeof *to);
+        continue;
+      }
+      lastRow = row;
+      const uint8_t *from = rows + static_cast<intptr_t>(row) * pitch;
+      if (p.width == frame.width) {
+        screen.convert(from, to, frame.width);
+        continue;
+      }
+      screen.convert(from, s.line.data(), frame.width);
+      for (int x = 0; x < p.width; ++x) to[x] = s.line[static_cast<size_t>(columns[static_cast<size_t>(x)])];
+    }
+    XPutImage(s.display, s.window, s.gc, image, 0, 0, p.x, p.y + top, static_cast<unsigned>(p.width),
+              static_cast<unsigned>(rowsHere));
+  }
   image->data = nullptr;  // the pixels are ours
   XDestroyImage(image);
   XFlush(s.display);
