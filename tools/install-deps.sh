@@ -10,7 +10,7 @@ packages=(
   libpixman-1-dev libstb-dev
   g++-mingw-w64-x86-64
   clang libclang-rt-14-dev valgrind
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick feh
   dpkg-dev lintian desktop-file-utils file
   wine wine64 zip
 )
