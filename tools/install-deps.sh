@@ -1,19 +1,47 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Corvane needs to build, test and run, skipping
-# those already there. Needs root or sudo when something is missing.
+# Installs the Debian packages Corvane needs, skipping those already there.
+# Needs root or sudo when something is missing.
+#
+#   install-deps.sh run            what building and running the viewer needs
+#                                  (with the virtual display it falls back to
+#                                  where there is no screen)
+#   install-deps.sh test           everything: the tests, the benchmarks, the
+#                                  packages and the other platforms' builds
+#   install-deps.sh --print run|test   the packages, one a line; installs nothing
 set -euo pipefail
 
-packages=(
+run_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-liberation
+  xvfb xdotool x11-utils imagemagick
+)
+test_packages=(
+  "${run_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   libpixman-1-dev libstb-dev
-  g++-mingw-w64-x86-64
   clang libclang-rt-14-dev valgrind
-  xvfb xdotool x11-utils imagemagick feh
+  feh
   dpkg-dev lintian desktop-file-utils file
-  wine wine64 zip
+  g++-mingw-w64-x86-64 wine wine64
 )
+
+print=0
+if [ "${1:-}" = "--print" ]; then
+  print=1
+  shift
+fi
+case "${1:-}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [--print] run|test" >&2
+    exit 2
+    ;;
+esac
+if [ $print = 1 ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

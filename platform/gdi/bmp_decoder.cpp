@@ -1,6 +1,6 @@
 // The BMP decoder: file header, info header, masks, palette, pixels, each
 // step validating what it reads before the next one trusts it.
-#include "gdi/bmp_decoder.h"
+#include "bmp_decoder.h"
 
 #include <algorithm>
 #include <bit>
@@ -393,5 +393,7 @@ BmpResult decodeBmp(const uint8_t *data, size_t size) {
   if (result.error == BmpError::None) result.bitmap = std::move(bitmap);
   return result;
 }
+
+BmpError checkBmp(const uint8_t *data, size_t size) { return decodeBmp(data, size).error; }
 
 }  // namespace layer::gdi

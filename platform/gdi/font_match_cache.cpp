@@ -1,4 +1,4 @@
-#include "gdi/font_match_cache.h"
+#include "font_match_cache.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -10,7 +10,7 @@
 #include "core/raw_pixel.h"
 #include "core/red_blue_swap.h"
 #include "core/trace.h"
-#include "gdi/gdi_objects.h"
+#include "gdi_objects.h"
 
 using namespace layer;
 using namespace layer::gdi;

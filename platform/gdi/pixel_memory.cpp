@@ -13,7 +13,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "gdi/gdi_objects.h"
+#include "gdi_objects.h"
 
 namespace layer::gdi {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/sdl/sdl_host.h"
+#include "sdl_host.h"
 
 namespace layer::sdl {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/sdl/sdl_frame.h"
-#include "host/shown_frame.h"
-#include "host/sdl/x11_early_window.h"
+#include "../shown_frame.h"
+#include "sdl_frame.h"
+#include "x11_early_window.h"
 
 namespace layer::sdl {
 

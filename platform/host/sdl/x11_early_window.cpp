@@ -1,4 +1,4 @@
-#include "host/sdl/x11_early_window.h"
+#include "x11_early_window.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/sdl/sdl_frame.h"
+#include "sdl_frame.h"
 
 namespace layer::sdl {
 namespace {

@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "gdi/bmp_decoder.h"
+#include "bmp_decoder.h"
 
 namespace layer::gdi {
 namespace {
