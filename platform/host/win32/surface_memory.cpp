@@ -68,7 +68,9 @@ bool make(Section &section, const PixelBuffer &target) {
     return false;
   }
   HGDIOBJ previous = SelectObject(dc, bitmap);
-  IntersectClipRect(dc, 0, 0, target.width, target.height);
+  // A DIB as wide as the pitch holds may be wider than the surface; a clip
+  // region costs every SetPixel a test, so only then.
+  if (info.header.biWidth != target.width) IntersectClipRect(dc, 0, 0, target.width, target.height);
   section.drawing = SectionDC{dc, bitmap, previous, target};
   return true;
 }
