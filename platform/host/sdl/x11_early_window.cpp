@@ -78,6 +78,7 @@ struct EarlyWindow::State {
   int screenWidth = 0, screenHeight = 0;
   int width = 0, height = 0;  // the window's size as placed
   Cursor blank = 0;
+  bool cursorHidden = false, painted = false;
   std::string title;
   bool closeRequested = false;
   std::vector<uint8_t> rgb;    // the frame as RGB24, when it is in another layout
@@ -209,7 +210,15 @@ void EarlyWindow::place(bool fullScreen, int width, int height) {
 
 void EarlyWindow::setCursorVisible(bool visible) {
   State &s = *state_;
-  if (visible) {
+  s.cursorHidden = !visible;
+  if (s.painted) showCursor();
+}
+
+// Making a cursor loads Xlib's cursor themes (libXcursor and its settings),
+// about a millisecond: a hidden cursor waits until the first frame is out.
+void EarlyWindow::showCursor() {
+  State &s = *state_;
+  if (!s.cursorHidden) {
     XUndefineCursor(s.display, s.window);
   } else {
     if (!s.blank) {
@@ -280,6 +289,8 @@ bool EarlyWindow::present(const PixelBuffer &frame) {
   image->data = nullptr;  // the pixels are ours
   XDestroyImage(image);
   XFlush(s.display);
+  s.painted = true;
+  if (s.cursorHidden) showCursor();
   return true;
 }
 

@@ -54,6 +54,8 @@ class EarlyWindow {
   bool closeRequested();
 
  private:
+  void showCursor();
+
   struct State;
   std::unique_ptr<State> state_;
 };
