@@ -40,6 +40,8 @@ if(TARGET sdl_window_test AND TARGET corvane)
   target_compile_definitions(sdl_window_test PRIVATE CORVANE_VIEWER="$<TARGET_FILE:corvane>"
                                                      CORVANE_VIEWER_TESTING="$<TARGET_FILE:corvane_testing>")
   add_dependencies(sdl_window_test corvane corvane_testing)
+  pkg_check_modules(X11_FOR_WINDOW_TESTS REQUIRED IMPORTED_TARGET x11)  # a window manager's close, sent
+  target_link_libraries(sdl_window_test PRIVATE PkgConfig::X11_FOR_WINDOW_TESTS)
 endif()
 
 # The Debian package, made, inspected and its program run unpacked (not in

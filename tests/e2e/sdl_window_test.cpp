@@ -15,6 +15,9 @@
 #include "support/scenario_run.h"
 #include "support/x_screen.h"
 
+// Last: the X11 headers define None, Bool and Status.
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace scenario;
@@ -163,6 +166,34 @@ TEST_F(SdlWindowTest, AltF4EndsTheViewerWithExitCodeZero) {
   ASSERT_FALSE(startWithFirstFrame().empty());
   key("alt+F4");
   EXPECT_EQ(viewer_.wait(15), 0) << viewerOutput();
+}
+
+// What a window manager sends when its close button is pressed: WM_PROTOCOLS
+// with WM_DELETE_WINDOW, to the client that made the window (no event mask).
+void sendWindowManagerClose(const std::string &display, const std::string &window) {
+  Display *x = XOpenDisplay(display.c_str());
+  ASSERT_NE(x, nullptr);
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = std::stoul(window);
+  close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, close.xclient.window, False, NoEventMask, &close);
+  XSync(x, False);
+  XCloseDisplay(x);
+}
+
+TEST_F(SdlWindowTest, TheWindowManagersCloseEndsTheViewerAlsoWhileItWaits) {
+  // The window was made before SDL started, so the close reaches the host's
+  // own connection, not SDL's; an inactive viewer is blocked waiting.
+  const std::string window = startWithFirstFrame();
+  ASSERT_FALSE(window.empty());
+  takeFocusAway();
+  pause(0.5);
+  sendWindowManagerClose(display_, window);
+  EXPECT_EQ(viewer_.wait(5), 0) << viewerOutput();
 }
 
 // Holds keypad + for `seconds`, then checks that the settled screen is the
