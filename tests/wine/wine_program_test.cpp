@@ -62,10 +62,9 @@ class WineProgramTest : public XScreenTest {
   }
   static void TearDownTestSuite() {
     if (!prefix_.empty()) {
-      // The prefix's server writes its registry files as it ends: end it
-      // first, or removing the prefix races with those writes.
+      // The prefix's wineserver writes the registry as it ends, a few
+      // seconds after the last program: it must be gone before the prefix.
       int code = 0;
-      capture({"wineserver", "-k"}, wineEnvironment(), &code, 60);
       capture({"wineserver", "-w"}, wineEnvironment(), &code, 60);
       std::error_code ignored;
       fs::remove_all(prefix_, ignored);
