@@ -8,11 +8,11 @@
 # every time, the medians and their ratio, and saves the centre of the
 # screen as each program showed it last (PNG) in the output folder.
 #
-#   bench/start_against_feh.sh [BUILD_DIR] [ROUNDS] [OUTPUT_DIR]   (default build, 7, ./start-shots)
+#   bench/start_against_feh.sh [BUILD_DIR] [ROUNDS] [OUTPUT_DIR]   (default build, 11, ./start-shots)
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath "${1:-$root/build}")"
-rounds="${2:-7}"
+rounds="${2:-11}"
 shots="$(mkdir -p "${3:-./start-shots}" && realpath "${3:-./start-shots}")"
 viewer="$build/viewer/corvane"
 watch="$build/bench/centre_watch"
@@ -22,14 +22,13 @@ for program in "$viewer" "$watch"; do
     exit 2
   fi
 done
-for tool in Xvfb feh convert xprop; do
+for tool in Xvfb feh convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "start_against_feh: $tool is missing (tools/install-deps.sh)" >&2; exit 2; }
 done
 
 work="$(mktemp -d)"
-xvfb_pid="" holder_pid=""
+xvfb_pid=""
 cleanup() {
-  [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -45,11 +44,8 @@ convert -size 4096x3072 gradient:'#c03020-#2040c0' -fill "#$green" -draw 'rectan
 
 # shellcheck source=../tools/virtual-display.sh
 . "$root/tools/virtual-display.sh"
+# The server runs with -noreset: it does not start over between two programs.
 start_virtual_display "$work" start_against_feh || exit 1
-# A client that stays: the server then never resets between two programs
-# (which it does when its last client leaves, and which the next one waits for).
-xprop -root -spy >/dev/null 2>&1 &
-holder_pid=$!
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 

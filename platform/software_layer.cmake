@@ -88,6 +88,10 @@ if(CORVANE_SDL_HOST)
   if(SDL_HOST_SOURCES)
     # host/shown_frame.cpp: the frame on the screen, shared with the Windows host.
     add_library(corvane_host_sdl OBJECT ${SDL_HOST_SOURCES} host/shown_frame.cpp)
-    target_link_libraries(corvane_host_sdl PUBLIC corvane_host_interface corvane_gdi PkgConfig::SDL2 PkgConfig::X11)
+    # SDL's headers only: the host opens SDL's library at its first call
+    # (host/sdl/sdl_library.cpp), so that it does not slow the start.
+    target_include_directories(corvane_host_sdl PUBLIC ${SDL2_INCLUDE_DIRS})
+    target_compile_options(corvane_host_sdl PUBLIC ${SDL2_CFLAGS_OTHER})
+    target_link_libraries(corvane_host_sdl PUBLIC corvane_host_interface corvane_gdi PkgConfig::X11 ${CMAKE_DL_LIBS})
   endif()
 endif()

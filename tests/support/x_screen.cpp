@@ -149,8 +149,11 @@ void XScreenTest::startScreen(int width, int height, const std::vector<std::stri
   int fds[2];
   ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  std::vector<std::string> argv{"Xvfb",      "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                "-nolisten", "tcp"};
+  // -noreset: the server would otherwise start over whenever its last client
+  // leaves (an xdotool or import between two looks), and a program that
+  // connects just then is turned away.
+  std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
+                                "tcp",  "-noreset"};
   argv.insert(argv.end(), options.begin(), options.end());
   ASSERT_TRUE(xvfb_.start(argv, {}, "", dir_ + "/xvfb.log", fds[1]));
   close(fds[1]);
