@@ -13,10 +13,14 @@ packages=(
   xvfb xdotool x11-utils imagemagick
   dpkg-dev lintian desktop-file-utils file
   wine wine64 zip
+  g++-aarch64-linux-gnu qemu-user
 )
+# The arm64 build (tools/arm64-build.sh) links against these, installed
+# beside the amd64 ones from Debian's arm64 archive; qemu runs its programs.
+arm64_packages=(libsdl2-dev:arm64 libfreetype-dev:arm64 libfontconfig-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64)
 
 missing=()
-for p in "${packages[@]}"; do
+for p in "${packages[@]}" "${arm64_packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
@@ -30,5 +34,10 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  # This changes which packages the machine can install: say so first.
+  echo "corvane: adding the arm64 architecture to dpkg (dpkg --add-architecture arm64) for the arm64 build's libraries" >&2
+  $sudo dpkg --add-architecture arm64
+fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

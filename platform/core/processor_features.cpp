@@ -19,6 +19,8 @@ bool processorFeaturePresent(DWORD feature) {
       return sets.avx2;
     case PF_AVX512F_INSTRUCTIONS_AVAILABLE:
       return sets.avx512;
+    case PF_ARM_NEON_INSTRUCTIONS_AVAILABLE:
+      return sets.neon;
     default:
       return false;
   }
