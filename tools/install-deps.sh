@@ -13,14 +13,19 @@ packages=(
   xvfb xdotool x11-utils imagemagick
   dpkg-dev lintian desktop-file-utils file
   wine wine64 zip
-  g++-aarch64-linux-gnu qemu-user
 )
-# The arm64 build (tools/arm64-build.sh) links against these, installed
-# beside the amd64 ones from Debian's arm64 archive; qemu runs its programs.
-arm64_packages=(libsdl2-dev:arm64 libfreetype-dev:arm64 libfontconfig-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64)
+# On x86-64, the arm64 cross-build (tools/arm64-build.sh): the cross compiler,
+# qemu's user-mode emulator to run its programs, and the arm64 libraries it
+# links, installed beside the machine's own from Debian's arm64 archive.
+cross_arm64=0
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  cross_arm64=1
+  packages+=(g++-aarch64-linux-gnu qemu-user
+    libsdl2-dev:arm64 libfreetype-dev:arm64 libfontconfig-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64)
+fi
 
 missing=()
-for p in "${packages[@]}" "${arm64_packages[@]}"; do
+for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
@@ -34,7 +39,7 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+if [ "$cross_arm64" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
   # This changes which packages the machine can install: say so first.
   echo "corvane: adding the arm64 architecture to dpkg (dpkg --add-architecture arm64) for the arm64 build's libraries" >&2
   $sudo dpkg --add-architecture arm64
