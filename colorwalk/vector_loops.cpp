@@ -15,7 +15,8 @@ namespace {
 
 using namespace pixelLayouts;
 
-// One instruction set's loops, by the work they do.
+// One instruction set's loops, by the work they do; work left null is
+// declined, and the portable loops do it.
 struct VectorLoops {
   void (*grayscale)(Format format, const PixelRows &rows, ptrdiff_t step);
   void (*mapBytes)(Format format, const PixelRows &rows, ptrdiff_t step, const BytePositions &positions);
@@ -62,9 +63,12 @@ bool walkRowsVector(Format format, const PixelRows &rows, ptrdiff_t step, const 
   const VectorLoops *loops = widestLoops(instructionSets());
   if (loops == nullptr) return false;
   if (maps == nullptr) {
+    if (loops->grayscale == nullptr) return false;
     loops->grayscale(format, rows, step);
     return true;
   }
+  const bool words = format == Format::Rgb555 || format == Format::Rgb565;
+  if ((words && loops->mapWords == nullptr) || (!words && loops->mapBytes == nullptr)) return false;
   FieldTables tables;
   switch (format) {
     case Format::Rgb555:
