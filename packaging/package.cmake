@@ -4,8 +4,12 @@
 # Installed with GNUInstallDirs: the viewer in bin/, its sample picture in
 # share/corvane/, the manual page, a desktop entry that starts the viewer in
 # the sample picture's folder, the icon (SVG, and PNGs drawn from it by
-# tools/make_icon) and the copyright in Debian's machine-readable format.
+# tools/make-icon) and the copyright in Debian's machine-readable format.
 if(NOT TARGET corvane)
+  return()
+endif()
+if(NOT TARGET make-icon)
+  message(STATUS "No install rules or package: the icon needs libpng (tools/install-deps.sh test)")
   return()
 endif()
 include(GNUInstallDirs)
@@ -27,8 +31,8 @@ endforeach()
 foreach(size 48 256)
   set(png ${PACKAGING_OUT}/icons/${size}x${size}/corvane.png)
   add_custom_command(OUTPUT ${png}
-                     COMMAND make_icon ${PACKAGING_DIR}/corvane.svg ${png} ${size}
-                     DEPENDS make_icon ${PACKAGING_DIR}/corvane.svg VERBATIM)
+                     COMMAND make-icon ${PACKAGING_DIR}/corvane.svg ${png} ${size}
+                     DEPENDS make-icon ${PACKAGING_DIR}/corvane.svg VERBATIM)
   list(APPEND PACKAGE_FILES ${png})
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()

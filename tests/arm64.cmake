@@ -20,9 +20,10 @@ set(ARM64_DIR ${CMAKE_BINARY_DIR}/arm64)
 add_test(NAME arm64_build COMMAND ${CMAKE_SOURCE_DIR}/tools/arm64-build.sh --tests ${ARM64_DIR})
 set_tests_properties(arm64_build PROPERTIES LABELS arm64 TIMEOUT 1800 FIXTURES_SETUP arm64_program)
 
+# Two at a time, counted as two of this run's slots.
 add_test(NAME arm64_unit_tests COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${ARM64_DIR}/build -L unit --output-on-failure
-                                       --timeout 600)
-set_tests_properties(arm64_unit_tests PROPERTIES LABELS arm64 TIMEOUT 1800 FIXTURES_REQUIRED arm64_program)
+                                       --timeout 600 -j 2)
+set_tests_properties(arm64_unit_tests PROPERTIES LABELS arm64 TIMEOUT 1800 PROCESSORS 2 FIXTURES_REQUIRED arm64_program)
 
 add_executable(arm64_window_test ${CMAKE_CURRENT_SOURCE_DIR}/arm64/arm64_window_test.cpp)
 target_link_libraries(arm64_window_test PRIVATE corvane_test_support GTest::gtest_main)
@@ -30,7 +31,7 @@ corvane_link_layer(arm64_window_test headless testing)
 target_compile_definitions(arm64_window_test PRIVATE CORVANE_VIEWER="$<TARGET_FILE:corvane>"
                                                      CORVANE_ARM64_VIEWER="${ARM64_DIR}/corvane"
                                                      CORVANE_ARM64_EMULATOR="${QEMU_AARCH64}")
-add_dependencies(arm64_window_test corvane corvane_scenario make_intro)
+add_dependencies(arm64_window_test corvane corvane_scenario make-intro)
 gtest_discover_tests(arm64_window_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS arm64 TIMEOUT 600 FIXTURES_REQUIRED arm64_program)
 

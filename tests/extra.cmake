@@ -6,14 +6,15 @@ if(TARGET corvane_viewer_objects)
   add_executable(corvane_scenario ${CMAKE_CURRENT_SOURCE_DIR}/e2e/scenario_driver.cpp)
   target_link_libraries(corvane_scenario PRIVATE corvane_viewer_objects corvane_screen corvane_graphics)
   corvane_link_layer(corvane_scenario headless testing)
+  target_include_directories(corvane_scenario PRIVATE ${CMAKE_SOURCE_DIR}/platform)  # the headless host's own face
 
-  # The tests find it (and make_intro) in the build tree.
+  # The tests find it (and make-intro) in the build tree.
   file(GLOB E2E_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/*_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/wine/*_test.cpp)
   foreach(source ${E2E_TEST_SOURCES})
     get_filename_component(name ${source} NAME_WE)
     if(TARGET ${name})
-      add_dependencies(${name} corvane_scenario make_intro)
+      add_dependencies(${name} corvane_scenario make-intro)
     endif()
   endforeach()
 endif()

@@ -3,10 +3,12 @@
 # X screen (Xvfb, 640x480 at 24 bits), runs the viewer on it in assets/,
 # presses a few keys with xdotool and saves a screenshot after each one.
 #
-#   headless-demo.sh VIEWER [FOLDER]
+#   headless-demo.sh VIEWER [FOLDER [KEY...]]
 #
-# The screenshots go to FOLDER (default ./screenshots), whose path is printed
-# on stdout. The exit code is the viewer's (27 after its Esc).
+# The keys are xdotool's names (default: KP_Add b space Escape). The
+# screenshots go to FOLDER (default ./screenshots) as 1-start.png and then
+# N-KEY.png for each key; the folder's path is printed on stdout. The exit
+# code is the viewer's (27 after its Esc).
 set -uo pipefail
 
 if [ $# -lt 1 ]; then
@@ -15,6 +17,9 @@ if [ $# -lt 1 ]; then
 fi
 viewer="$(realpath "$1")"
 shots="$(realpath -m "${2:-./screenshots}")"
+shift $(($# < 2 ? $# : 2))
+keys=("$@")
+[ ${#keys[@]} -eq 0 ] && keys=(KP_Add b space Escape)
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 for tool in Xvfb xdotool xwininfo import; do
@@ -71,15 +76,9 @@ shot() {
 
 shot 1-start
 step=2
-for key in KP_Add b space Escape; do
+for key in "${keys[@]}"; do
   xdotool key "$key"
-  case "$key" in
-    KP_Add) name=zoom-in ;;
-    b) name=brighten ;;
-    space) name=help ;;
-    Escape) name=after-esc ;;
-  esac
-  shot "$step-$name"
+  shot "$step-$key"
   step=$((step + 1))
 done
 

@@ -1,27 +1,57 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Corvane needs to build, test and run, skipping
-# those already there. Needs root or sudo when something is missing.
+# Installs the Debian packages Corvane needs, skipping those already there.
+# Needs root or sudo when something is missing.
+#
+#   install-deps.sh run            what building and running the viewer needs
+#                                  (with the virtual display it falls back to
+#                                  where there is no screen)
+#   install-deps.sh test           everything: the tests, the benchmarks, the
+#                                  packages and the other platforms' builds
+#                                  (on x86-64 the arm64 one too, for which it
+#                                  adds dpkg's arm64 architecture)
+#   install-deps.sh --print run|test   the packages, one a line; installs nothing
 set -euo pipefail
 
-packages=(
+run_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation
+  xvfb xdotool x11-utils imagemagick
+)
+test_packages=(
+  "${run_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   libpixman-1-dev libstb-dev
-  g++-mingw-w64-x86-64
   clang libclang-rt-14-dev valgrind
-  xvfb xdotool x11-utils imagemagick
   dpkg-dev lintian desktop-file-utils file
-  wine wine64 zip
+  g++-mingw-w64-x86-64 wine wine64
 )
-# On x86-64, the arm64 cross-build (tools/arm64-build.sh): the cross compiler,
-# qemu's user-mode emulator to run its programs, and the arm64 libraries it
-# links, installed beside the machine's own from Debian's arm64 archive.
-cross_arm64=0
+# On x86-64 the tests also make the arm64 program (tools/arm64-build.sh): the
+# cross compiler, qemu's user-mode emulator to run its programs, and the
+# arm64 libraries it links, installed beside the machine's own from Debian's
+# arm64 archive once dpkg knows that architecture.
+arm64_packages=()
 if [ "$(dpkg --print-architecture)" = amd64 ]; then
-  cross_arm64=1
-  packages+=(g++-aarch64-linux-gnu qemu-user
+  arm64_packages=(g++-aarch64-linux-gnu qemu-user
     libsdl2-dev:arm64 libfreetype-dev:arm64 libfontconfig-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64)
+  test_packages+=("${arm64_packages[@]}")
+fi
+
+print=0
+if [ "${1:-}" = "--print" ]; then
+  print=1
+  shift
+fi
+case "${1:-}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [--print] run|test" >&2
+    exit 2
+    ;;
+esac
+if [ $print = 1 ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
 fi
 
 missing=()
@@ -39,7 +69,7 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-if [ "$cross_arm64" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+if [[ " ${missing[*]} " == *":arm64 "* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
   # This changes which packages the machine can install: say so first.
   echo "corvane: adding the arm64 architecture to dpkg (dpkg --add-architecture arm64) for the arm64 build's libraries" >&2
   $sudo dpkg --add-architecture arm64

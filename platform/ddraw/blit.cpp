@@ -1,4 +1,4 @@
-#include "ddraw/blit.h"
+#include "blit.h"
 
 #include <algorithm>
 #include <cstring>

@@ -25,8 +25,9 @@
 #include <vector>
 
 #include "core/com_object.h"
+#include "core/desktop.h"
 #include "core/pixels.h"
-#include "ddraw/interface_bases.h"
+#include "interface_bases.h"
 
 namespace layer::ddraw {
 
@@ -40,15 +41,8 @@ struct DisplayMode {
   PixelLayout layout;
 };
 
-// The desktop: 640 by 480 at the host's desktop depth.
-constexpr int kDesktopWidth = 640;
-constexpr int kDesktopHeight = 480;
-
 DisplayMode currentDisplayMode();
 unsigned displayModeSerial();
-// The layout of a display depth (16 follows layer::setUse555); false for
-// depths the layer has no display mode for.
-bool layoutForDepth(int bitsPerPixel, PixelLayout *layout);
 // Bytes per row of a new surface: rounded up to 8, plus the test's extra bytes.
 int64_t surfacePitch(int width, const PixelLayout &layout);
 // Fills a pixel format record for a layout.

@@ -10,8 +10,9 @@
 
 #include "core/trace.h"
 #include "ddraw/ddraw_internal.h"
-#include "ddraw/ddraw_objects.h"
-#include "gdi/gdi_internal.h"
+#include "ddraw/ddraw_testing.h"
+#include "ddraw_objects.h"
+#include "gdi/device_contexts.h"
 #include "host/host.h"
 #include "user/user_internal.h"
 

@@ -1,4 +1,4 @@
-#include "ddraw/layout_convert.h"
+#include "layout_convert.h"
 
 #include <cstring>
 

@@ -13,12 +13,12 @@
 #include <new>
 #include <vector>
 
+#include "blit.h"
 #include "core/trace.h"
-#include "ddraw/blit.h"
-#include "ddraw/ddraw_objects.h"
-#include "ddraw/layout_convert.h"
-#include "gdi/gdi_internal.h"
+#include "ddraw_objects.h"
+#include "gdi/device_contexts.h"
 #include "host/host.h"
+#include "layout_convert.h"
 
 namespace layer::ddraw {
 namespace {

@@ -1,6 +1,6 @@
 // The BMP decoder: file header, info header, masks, palette, pixels, each
 // step validating what it reads before the next one trusts it.
-#include "gdi/bmp_decoder.h"
+#include "bmp_decoder.h"
 
 #include <sys/stat.h>
 
@@ -439,5 +439,7 @@ BmpResult decodeBmpFile(const char *path) {
   if (!ok) return result;
   return decodeBmp(bytes.data(), bytes.size());
 }
+
+BmpError checkBmp(const uint8_t *data, size_t size) { return decodeBmp(data, size).error; }
 
 }  // namespace layer::gdi

@@ -24,41 +24,15 @@
 #include <cstdint>
 #include <memory>
 
-#include "gdi/gdi_objects.h"
+#include "gdi/bmp_file.h"
+#include "gdi_objects.h"
 
 namespace layer::gdi {
-
-enum class BmpError {
-  None,
-  NotBitmap,               // no "BM" signature, or shorter than a file header
-  BadHeader,               // info header of unknown size, or cut short
-  BadDimensions,           // width or height zero, negative width, planes not 1
-  TooLarge,                // a side over 32,768 or more than 256 MiB of pixels
-  UnsupportedCompression,  // JPEG, PNG, OS/2 Huffman or RLE24, unknown codes
-  UnsupportedBitCount,     // bit count not valid for the compression
-  BadMasks,                // masks not contiguous, overlapping, past the pixel or past the file
-  BadPalette,              // colour table past the file
-  BadBitsOffset,           // pixel data said to start inside the headers or past the file
-  ShortPixelData,          // fewer bytes than the rows need
-  BadRle,                  // RLE stream writing outside the picture, or top-down RLE
-  OutOfMemory,
-  FileNotFound,
-  NotAFile,     // a directory or other non-regular file
-  Unreadable,   // cannot be opened or read in full
-  FileTooLarge  // over 512 MiB
-};
-
-// A short English phrase for an error ("not a BMP file").
-const char *describeBmpError(BmpError error);
 
 struct BmpResult {
   std::unique_ptr<Bitmap> bitmap;  // null on failure
   BmpError error = BmpError::None;
 };
-
-constexpr int kBmpMaxSide = 32768;
-constexpr uint64_t kBmpMaxPixelBytes = 256ull << 20;
-constexpr uint64_t kBmpMaxFileBytes = 512ull << 20;
 
 // Decodes a whole file held in memory. `data` may be null when `size` is 0.
 BmpResult decodeBmp(const uint8_t *data, size_t size);
@@ -66,9 +40,5 @@ BmpResult decodeBmp(const uint8_t *data, size_t size);
 // Reads a file (refusing directories and files over 512 MiB before reading)
 // and decodes it.
 BmpResult decodeBmpFile(const char *path);
-
-// Why the last LoadImageA call refused its bitmap (None after a success or a
-// refusal that was not the decoder's), for tools that explain a failure.
-BmpError lastImageLoadError();
 
 }  // namespace layer::gdi

@@ -7,7 +7,7 @@
 
 #include "core/format.h"
 #include "core/trace.h"
-#include "gdi/gdi_objects.h"
+#include "gdi_objects.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // range show as a hollow box.
 #include <windows.h>
 
-#include "gdi/font_face.h"
+#include "font_face.h"
 
 namespace layer::gdi {
 namespace {

@@ -1,7 +1,7 @@
 // Faces found through fontconfig and rendered by FreeType in monochrome with
 // hinting, sized as the platform sizes its fonts: a positive height is the
 // cell (Windows ascent plus descent), a negative one the em.
-#include "gdi/font_face.h"
+#include "font_face.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -18,8 +18,9 @@
 #include <tuple>
 
 #include "core/trace.h"
-#include "gdi/gdi_internal.h"
-#include "gdi/gdi_objects.h"
+#include "gdi/gdi_testing.h"
+#include "gdi/text_pen.h"
+#include "gdi_objects.h"
 
 namespace layer::gdi {
 namespace {

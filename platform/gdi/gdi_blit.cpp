@@ -9,7 +9,7 @@
 
 #include "core/raw_pixel.h"
 #include "core/trace.h"
-#include "gdi/gdi_objects.h"
+#include "gdi_objects.h"
 
 using namespace layer;
 using namespace layer::gdi;

@@ -1,7 +1,7 @@
 // GDI's object tables and the entry points that make, select, inspect and
 // free device contexts and objects (DIB sections are made in dib_section.cpp). Handles are record addresses, checked
 // against the live tables before use; stock objects live for the process.
-#include "gdi/gdi_objects.h"
+#include "gdi_objects.h"
 
 #include <windows.h>
 
@@ -10,6 +10,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "core/desktop.h"
 #include "core/trace.h"
 
 namespace layer::gdi {
@@ -167,7 +168,7 @@ HDC createSurfaceDC(const PixelBuffer &target, const std::string &surfaceLabel) 
   return addDC(std::move(dc));
 }
 
-HDC createScreenDC(int bitsPerPixel) { return createScreenDC(bitsPerPixel, 640, 480); }
+HDC createScreenDC(int bitsPerPixel) { return createScreenDC(bitsPerPixel, kDesktopWidth, kDesktopHeight); }
 
 HDC createScreenDC(int bitsPerPixel, int width, int height) {
   auto dc = std::make_unique<DeviceContext>();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/pixels.h"
-#include "gdi/gdi_internal.h"
+#include "gdi/device_contexts.h"
 
 namespace layer::gdi {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "bmp_decoder.h"
 #include "core/trace.h"
-#include "gdi/bmp_decoder.h"
-#include "gdi/gdi_objects.h"
+#include "gdi_objects.h"
 
 namespace layer::gdi {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gdi/gdi_objects.h"
+#include "gdi_objects.h"
 
 namespace layer::gdi {
 

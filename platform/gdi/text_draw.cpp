@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "core/raw_pixel.h"
-#include "gdi/font_face.h"
-#include "gdi/gdi_objects.h"
+#include "font_face.h"
+#include "gdi_objects.h"
 
 namespace layer::gdi {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "core/trace.h"
-#include "gdi/font_face.h"
-#include "gdi/gdi_objects.h"
+#include "font_face.h"
+#include "gdi_objects.h"
 
 using namespace layer;
 using namespace layer::gdi;

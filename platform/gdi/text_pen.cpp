@@ -1,8 +1,8 @@
 // gdi::TextPen: GDI's text drawing without a device context handle, for
 // windows a host draws itself.
-#include "gdi/font_face.h"
-#include "gdi/gdi_internal.h"
-#include "gdi/gdi_objects.h"
+#include "gdi/text_pen.h"
+#include "font_face.h"
+#include "gdi_objects.h"
 
 namespace layer::gdi {
 

@@ -1,9 +1,8 @@
 // The DirectDraw part of the layer's test API.
-#include <algorithm>
 #include <cstring>
 
 #include "ddraw/ddraw_internal.h"
-#include "ddraw/ddraw_objects.h"
+#include "ddraw/ddraw_testing.h"
 #include "layer_test.h"
 
 namespace layer {
@@ -42,21 +41,21 @@ uint32_t SurfaceImage::color(int x, int y) const { return unpackColor(imageLayou
 
 SurfaceImage readSurface(IDirectDrawSurface *surface) {
   SurfaceImage image;
-  ddraw::Surface *s = ddraw::toSurface(surface);
-  if (!s || !s->pixels.bits) return image;
-  image.width = s->pixels.width;
-  image.height = s->pixels.height;
-  image.pitch = s->pixels.pitch;
-  image.bitsPerPixel = s->pixels.layout.bitsPerPixel;
-  if (image.bitsPerPixel == 16) image.greenMask = s->pixels.layout.greenMask;
-  image.bytes.assign(s->pixels.bits, s->pixels.bits + static_cast<size_t>(image.height) * image.pitch);
+  const PixelBuffer *p = ddraw::surfacePixels(surface);
+  if (!p) return image;
+  image.width = p->width;
+  image.height = p->height;
+  image.pitch = p->pitch;
+  image.bitsPerPixel = p->layout.bitsPerPixel;
+  if (image.bitsPerPixel == 16) image.greenMask = p->layout.greenMask;
+  image.bytes.assign(p->bits, p->bits + static_cast<size_t>(image.height) * image.pitch);
   return image;
 }
 
 void writeSurface(IDirectDrawSurface *surface, const SurfaceImage &image) {
-  ddraw::Surface *s = ddraw::toSurface(surface);
-  if (!s || !s->pixels.bits) return;
-  const PixelBuffer &p = s->pixels;
+  const PixelBuffer *found = ddraw::surfacePixels(surface);
+  if (!found) return;
+  const PixelBuffer &p = *found;
   if (image.width != p.width || image.height != p.height || image.bitsPerPixel != p.layout.bitsPerPixel) return;
   if (image.bytes.size() < static_cast<size_t>(image.height) * image.pitch) return;
   const size_t rowBytes = static_cast<size_t>(p.width) * p.layout.bytesPerPixel();
@@ -65,36 +64,22 @@ void writeSurface(IDirectDrawSurface *surface, const SurfaceImage &image) {
     std::memcpy(p.row(y), image.bytes.data() + static_cast<size_t>(y) * image.pitch, rowBytes);
 }
 
-void loseSurface(IDirectDrawSurface *surface) {
-  if (ddraw::Surface *s = ddraw::toSurface(surface)) s->lose();
-}
+void loseSurface(IDirectDrawSurface *surface) { ddraw::loseSurface(surface); }
 
 void loseAllSurfaces() { ddraw::loseAllSurfaces(); }
 
-bool isSurfaceLocked(IDirectDrawSurface *surface) {
-  ddraw::Surface *s = ddraw::toSurface(surface);
-  return s && s->locked;
-}
+bool isSurfaceLocked(IDirectDrawSurface *surface) { return ddraw::surfaceLocked(surface); }
 
-bool isSurfaceBusy(IDirectDrawSurface *surface) {
-  ddraw::Surface *s = ddraw::toSurface(surface);
-  return s && s->busy();
-}
+bool isSurfaceBusy(IDirectDrawSurface *surface) { return ddraw::surfaceBusy(surface); }
 
-int liveSurfaceCount() {
-  const auto &all = ddraw::state().surfaces;
-  return static_cast<int>(std::count_if(all.begin(), all.end(), [](const ddraw::Surface *s) { return !s->forgotten; }));
-}
+int liveSurfaceCount() { return ddraw::liveSurfaceCount(); }
 
-int liveDirectDrawCount() { return static_cast<int>(ddraw::state().objects.size()); }
+int liveDirectDrawCount() { return ddraw::liveDirectDrawCount(); }
 
-void setExtraPitch(int bytes) { ddraw::state().extraPitch = std::max(bytes, 0); }
+void setExtraPitch(int bytes) { ddraw::setExtraPitch(bytes); }
 
-void setUse555(bool use555) { ddraw::state().use555 = use555; }
+void setUse555(bool use555) { ddraw::setUse555(use555); }
 
-std::string surfaceLabel(IDirectDrawSurface *surface) {
-  ddraw::Surface *s = ddraw::toSurface(surface);
-  return s ? s->label : std::string();
-}
+std::string surfaceLabel(IDirectDrawSurface *surface) { return ddraw::surfaceLabel(surface); }
 
 }  // namespace layer

@@ -6,7 +6,7 @@
 #include "core/wake.h"
 #include "host/host.h"
 #include "user/user_internal.h"
-#include "user/user_state.h"
+#include "user_state.h"
 
 namespace layer::user {
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "core/trace.h"
-#include "gdi/gdi_internal.h"
+#include "gdi/device_contexts.h"
 #include "host/host.h"
 #include "user/user_internal.h"
-#include "user/user_state.h"
+#include "user_state.h"
 
 namespace layer::user {
 

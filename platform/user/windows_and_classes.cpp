@@ -4,10 +4,11 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/desktop.h"
 #include "core/trace.h"
 #include "host/host.h"
 #include "user/user_internal.h"
-#include "user/user_state.h"
+#include "user_state.h"
 
 namespace layer::user {
 namespace {
@@ -201,8 +202,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
     return nullptr;
   }
-  if (width == CW_USEDEFAULT) width = 640;
-  if (height == CW_USEDEFAULT) height = 480;
+  if (width == CW_USEDEFAULT) width = layer::kDesktopWidth;
+  if (height == CW_USEDEFAULT) height = layer::kDesktopHeight;
   if (width < 0) width = 0;
   if (height < 0) height = 0;
 

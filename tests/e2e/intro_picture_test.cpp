@@ -1,4 +1,4 @@
-// The sample picture: the committed file is what make_intro draws, and it
+// The sample picture: the committed file is what make-intro draws, and it
 // holds what the viewer's commands and zooms need to show something.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -23,17 +23,17 @@ std::string readBytes(const std::string &path) {
 
 TEST(IntroPicture, CommittedFileIsWhatMakeIntroDraws) {
   std::string out = std::string(CORVANE_BINARY_DIR) + "/intro_picture_test.bmp";
-  std::string command = std::string(CORVANE_BINARY_DIR) + "/tools/make_intro '" + out + "'";
+  std::string command = std::string(CORVANE_BINARY_DIR) + "/tools/make-intro '" + out + "'";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
   std::string made = readBytes(out), committed = readBytes(introPath());
   std::remove(out.c_str());
   EXPECT_EQ(made.size(), committed.size());
-  EXPECT_TRUE(made == committed) << "assets/intro.bmp differs from make_intro's output: run make_intro again";
+  EXPECT_TRUE(made == committed) << "assets/intro.bmp differs from make-intro's output: run make-intro again";
 }
 
 TEST(IntroPicture, MakeIntroWantsExactlyOneArgument) {
-  std::string command = std::string(CORVANE_BINARY_DIR) + "/tools/make_intro 2>/dev/null";
+  std::string command = std::string(CORVANE_BINARY_DIR) + "/tools/make-intro 2>/dev/null";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_NE(WEXITSTATUS(status), 0);

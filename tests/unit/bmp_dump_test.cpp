@@ -1,4 +1,4 @@
-// The bmpdump tool: a bitmap file in, a binary PPM out; refusals and usage
+// The bmp-dump tool: a bitmap file in, a binary PPM out; refusals and usage
 // errors explained with their exit codes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kTool = std::string(CORVANE_BINARY_DIR) + "/tools/bmpdump";
+const std::string kTool = std::string(CORVANE_BINARY_DIR) + "/tools/bmp-dump";
 
 struct ToolRun {
   int exitCode = -1;
@@ -40,8 +40,8 @@ std::string readAll(const std::string &path) {
 class BmpDump : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access(kTool.c_str(), X_OK) != 0) GTEST_SKIP() << "bmpdump is not built at " << kTool;
-    char pattern[] = "/tmp/corvane-bmpdump-XXXXXX";
+    if (access(kTool.c_str(), X_OK) != 0) GTEST_SKIP() << "bmp-dump is not built at " << kTool;
+    char pattern[] = "/tmp/corvane-bmp-dump-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
   }
@@ -85,7 +85,7 @@ TEST_F(BmpDump, UsageErrorsExitWithTwo) {
   EXPECT_EQ(run(kTool + " 2>/dev/null").exitCode, 2);
   EXPECT_EQ(run(kTool + " a b c 2>/dev/null").exitCode, 2);
   ToolRun r = run(kTool + " 2>&1");
-  EXPECT_NE(r.out.find("usage: bmpdump FILE [OUT.ppm]"), std::string::npos);
+  EXPECT_NE(r.out.find("usage: bmp-dump FILE [OUT.ppm]"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The headless host: windows that exist only in memory, presented frames
 // kept for inspection, events injected by tests.
-#include "host/headless/headless_host.h"
+#include "headless_host.h"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/sdl/sdl_host.h"
+#include "sdl_host.h"
 
 namespace layer::sdl {
 namespace {

@@ -2,8 +2,8 @@
 // the waits for them, and the keyboard's state by DirectInput code.
 #include <cstring>
 
-#include "host/sdl/sdl_host.h"
-#include "host/sdl/sdl_keys.h"
+#include "sdl_host.h"
+#include "sdl_keys.h"
 
 namespace layer::sdl {
 

@@ -1,5 +1,5 @@
 // Placement, pixel conversion and pacing of presented frames.
-#include "host/sdl/sdl_frame.h"
+#include "sdl_frame.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // is no display), message boxes, the cursor, the desktop's depth, and the
 // shutdown that leaves the host as new. Windows and frames, events, audio
 // and the statistics each have a file of their own.
-#include "host/sdl/sdl_host.h"
+#include "sdl_host.h"
 
 #include <windows.h>
 
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gdi/gdi_internal.h"
-#include "host/sdl/sdl_message_window.h"
+#include "gdi/text_pen.h"
+#include "sdl_message_window.h"
 
 namespace layer::sdl {
 namespace {

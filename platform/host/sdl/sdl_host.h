@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/sdl/sdl_frame.h"
-#include "host/sdl/sdl_shown_frame.h"
+#include "sdl_frame.h"
+#include "sdl_shown_frame.h"
 
 namespace layer::sdl {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/reset.h"
-#include "host/sdl/sdl_host.h"
+#include "sdl_host.h"
 
 namespace layer {
 namespace {

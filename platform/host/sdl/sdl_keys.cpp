@@ -1,6 +1,6 @@
 // Key tables of the SDL host. SDL scancodes are USB HID usages; each is the
 // PC key (core/key_table.h) a keyboard under Windows reports for it.
-#include "host/sdl/sdl_keys.h"
+#include "sdl_keys.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // surface, and held in a loop of its own until dismissed. Other windows'
 // events that arrive meanwhile are handed back to the queue afterwards;
 // keys and clicks meant for them are the box's while it is up.
-#include "host/sdl/sdl_message_window.h"
+#include "sdl_message_window.h"
 
 #include <windows.h>
 
@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "core/pixels.h"
-#include "gdi/gdi_internal.h"
+#include "gdi/text_pen.h"
 
 namespace layer::sdl {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/sdl/sdl_process_clock.h"
+#include "sdl_process_clock.h"
 
 #include <time.h>
 #include <unistd.h>

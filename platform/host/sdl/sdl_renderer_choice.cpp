@@ -3,7 +3,7 @@
 // 150 ms or more to the start, and its presents cost several times what
 // SDL's software renderer costs drawing straight into the window. Kept apart
 // because the X11 headers define names such as None and Bool.
-#include "host/sdl/sdl_renderer_choice.h"
+#include "sdl_renderer_choice.h"
 
 #include <SDL_syswm.h>
 

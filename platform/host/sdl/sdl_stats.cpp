@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/sdl/sdl_host.h"
-#include "host/sdl/sdl_process_clock.h"
+#include "sdl_host.h"
+#include "sdl_process_clock.h"
 
 namespace layer::sdl {
 

@@ -5,9 +5,9 @@
 // frame's size and back. A frame already on the screen is not uploaded again.
 #include <algorithm>
 
-#include "host/sdl/sdl_host.h"
-#include "host/sdl/sdl_process_clock.h"
-#include "host/sdl/sdl_renderer_choice.h"
+#include "sdl_host.h"
+#include "sdl_process_clock.h"
+#include "sdl_renderer_choice.h"
 
 namespace layer::sdl {
 namespace {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "dib_info.h"
-#include "gdi/gdi_internal.h"
+#include "gdi/device_contexts.h"
 
 namespace layer::gdi {
 namespace {

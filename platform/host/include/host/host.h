@@ -13,7 +13,7 @@ namespace layer {
 struct HostEvent {
   enum Type { None, KeyDown, KeyUp, FocusGained, FocusLost, Close, Quit };
   Type type = None;
-  int window = 0;          // host window id
+  int window = 0;           // host window id
   unsigned virtualKey = 0;  // the platform's virtual-key code
   unsigned scanCode = 0;
   bool repeat = false;  // auto-repeat of a held key

@@ -2,7 +2,7 @@
 // ramps, the primaries and their mixes, gray ramps, fine line patterns, a
 // zone plate, rulers and lettering near the edges, and a coloured marker in
 // each corner, so that every colour command and every zoom shows something.
-// Usage: make_intro OUT.bmp
+// Usage: make-intro OUT.bmp
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -287,7 +287,7 @@ std::vector<uint8_t> encodeBmp(const Canvas &canvas) {
 
 int main(int argc, char **argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_intro OUT.bmp\n");
+    std::fprintf(stderr, "usage: make-intro OUT.bmp\n");
     return 2;
   }
   Canvas canvas;
@@ -302,7 +302,7 @@ int main(int argc, char **argv) {
   bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
   if (std::fclose(out) != 0) written = false;
   if (!written) {
-    std::fprintf(stderr, "make_intro: could not write %s\n", argv[1]);
+    std::fprintf(stderr, "make-intro: could not write %s\n", argv[1]);
     return 1;
   }
   return 0;

@@ -13,17 +13,11 @@
 #include "core/format.h"
 #include "core/reset.h"
 
-namespace layer {
-
 #ifdef CORVANE_LAYER_TESTING
-namespace testing {
-std::optional<HRESULT> enterCall(const char *name, std::string arguments);
-std::optional<HRESULT> enterHotCall(const char *name);
-void noteCall(const char *name, std::string arguments);
-void noteDebugOutput(const char *text);
-void noteMessageBox(HWND owner, const char *text, const char *caption, UINT type);
-}  // namespace testing
+#include "call_record.h"
 #endif
+
+namespace layer {
 
 // Arguments are a string or a function making one: the function runs only
 // where calls are recorded, so building the text costs nothing elsewhere.

@@ -2,7 +2,7 @@
 // shapes the icon uses (rect with rounded corners and an outline, circle,
 // polygon; solid "#rrggbb" fills and strokes), painted in document order
 // over a transparent ground, each pixel sampled 4x4 times.
-// Usage: make_icon ICON.svg OUT.png SIZE
+// Usage: make-icon ICON.svg OUT.png SIZE
 #include <png.h>
 
 #include <algorithm>
@@ -155,7 +155,7 @@ bool writePng(const char *path, int size, const std::vector<unsigned char> &rgba
 
 int main(int argc, char **argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: make_icon ICON.svg OUT.png SIZE\n");
+    std::fprintf(stderr, "usage: make-icon ICON.svg OUT.png SIZE\n");
     return 2;
   }
   std::ifstream in(argv[1]);
@@ -165,7 +165,7 @@ int main(int argc, char **argv) {
   double viewSize = 0;
   const int size = std::atoi(argv[3]);
   if (!readShapes(svg.str(), &shapes, &viewSize) || shapes.empty() || viewSize <= 0 || size <= 0 || size > 1024) {
-    std::fprintf(stderr, "make_icon: no shapes or no square viewBox in %s\n", argv[1]);
+    std::fprintf(stderr, "make-icon: no shapes or no square viewBox in %s\n", argv[1]);
     return 1;
   }
   constexpr int kSamples = 4;
@@ -194,7 +194,7 @@ int main(int argc, char **argv) {
     }
   }
   if (!writePng(argv[2], size, rgba)) {
-    std::fprintf(stderr, "make_icon: cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "make-icon: cannot write %s\n", argv[2]);
     return 1;
   }
   return 0;

@@ -1,4 +1,4 @@
-// bmpdump FILE [OUT.ppm]: loads a bitmap file the way the viewer does
+// bmp-dump FILE [OUT.ppm]: loads a bitmap file the way the viewer does
 // (LoadImageA from the file, as a DIB section), converts it to RGB through
 // GDI and writes it as a binary PPM (P6) to OUT.ppm or standard output.
 // A refused file is explained on standard error with exit code 1; wrong
@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "gdi/bmp_decoder.h"
+#include "gdi/bmp_file.h"
 
 namespace {
 
 int usage() {
-  std::fputs("usage: bmpdump FILE [OUT.ppm]\n", stderr);
+  std::fputs("usage: bmp-dump FILE [OUT.ppm]\n", stderr);
   return 2;
 }
 
@@ -81,7 +81,7 @@ int main(int argc, char **argv) {
   if (!bitmap) {
     DWORD error = GetLastError();
     layer::gdi::BmpError reason = layer::gdi::lastImageLoadError();
-    std::fprintf(stderr, "bmpdump: %s: %s (error %lu)\n", file,
+    std::fprintf(stderr, "bmp-dump: %s: %s (error %lu)\n", file,
                  reason != layer::gdi::BmpError::None ? layer::gdi::describeBmpError(reason) : lastErrorText(error),
                  static_cast<unsigned long>(error));
     return 1;
@@ -90,7 +90,7 @@ int main(int argc, char **argv) {
   std::vector<unsigned char> rgb;
   if (GetObjectA(bitmap, sizeof info, &info) != static_cast<int>(sizeof info) ||
       !readRgb(bitmap, info.bmWidth, info.bmHeight, &rgb)) {
-    std::fprintf(stderr, "bmpdump: %s: could not convert the picture\n", file);
+    std::fprintf(stderr, "bmp-dump: %s: could not convert the picture\n", file);
     DeleteObject(bitmap);
     return 1;
   }
@@ -98,14 +98,14 @@ int main(int argc, char **argv) {
 
   std::FILE *out = argc == 3 ? std::fopen(argv[2], "wb") : stdout;
   if (!out) {
-    std::fprintf(stderr, "bmpdump: cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "bmp-dump: cannot write %s\n", argv[2]);
     return 1;
   }
   std::fprintf(out, "P6\n%d %d\n255\n", static_cast<int>(info.bmWidth), static_cast<int>(info.bmHeight));
   bool written = std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
   written = (out == stdout ? std::fflush(out) : std::fclose(out)) == 0 && written;
   if (!written) {
-    std::fprintf(stderr, "bmpdump: writing %s failed\n", argc == 3 ? argv[2] : "standard output");
+    std::fprintf(stderr, "bmp-dump: writing %s failed\n", argc == 3 ? argv[2] : "standard output");
     return 1;
   }
   return 0;
