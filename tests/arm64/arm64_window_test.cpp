@@ -39,7 +39,7 @@ class Arm64WindowTest : public XScreenTest {
     // The package test points these at the program and picture it unpacked.
     const char *viewer = std::getenv("CORVANE_TEST_VIEWER");
     const char *picture = std::getenv("CORVANE_TEST_PICTURE");
-    arm64Viewer_ = viewer ? viewer : CORVANE_ARM64_VIEWER;
+    arm64Viewer_ = fs::absolute(viewer ? viewer : CORVANE_ARM64_VIEWER).string();  // run from the test's folder
     std::string missing;
     if (!toolsPresent(&missing)) GTEST_SKIP() << missing;
     if (!fs::exists(arm64Viewer_)) GTEST_SKIP() << "no arm64 program at " << arm64Viewer_ << " (tools/arm64-build.sh)";

@@ -10,7 +10,7 @@
 #
 #   package_test.sh BUILD_DIR WINDOW_TEST [TEST_NAME]
 set -euo pipefail
-build="$1"
+build="$(cd "$1" && pwd)"  # the program's path must hold in the window test's own folder
 window_test="$2"
 window_case="${3:-SdlWindowTest.KeysShowOnTheScreenExactlyAsTheProgramDrawsThem}"
 work="$(mktemp -d "$build/package-run.XXXXXX")"
