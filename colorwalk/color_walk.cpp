@@ -33,19 +33,6 @@ const KnownLayout *find(const Layout &layout) {
   return nullptr;
 }
 
-int32_t pixelBytes(Format format) {
-  switch (format) {
-    case Format::Rgb555:
-    case Format::Rgb565:
-      return 2;
-    case Format::Rgb24:
-      return 3;
-    case Format::Rgb32:
-      return 4;
-  }
-  return 0;
-}
-
 // The colour-key walk is rare (a picture with a key is drawn, not often
 // recoloured), so it stays plain: one loop for maps and grayscale alike.
 template <class L>
@@ -83,7 +70,8 @@ bool walk(const Layout &layout, const Rows &rows, const ChannelMaps *maps, Color
   if (!known) return false;
   if (rows.first == nullptr || rows.width <= 0 || rows.height <= 0) return true;
   const Format format = known->format;
-  const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(rows.width) * pixelBytes(format);
+  const ptrdiff_t rowBytes =
+      static_cast<ptrdiff_t>(rows.width) * withLayout(format, [](auto layout) { return decltype(layout)::bytes; });
   // Rows that abut are walked as one, so that the vector loops meet no row
   // ends between them.
   PixelRows walked{rows.first, rows.width, rows.height};
@@ -101,20 +89,7 @@ bool walk(const Layout &layout, const Rows &rows, const ChannelMaps *maps, Color
     }
     if (walkRowsVector(format, walked, rows.step, maps)) return true;
   }
-  switch (format) {
-    case Format::Rgb555:
-      walkLayout<Layout555>(format, walked, rows.step, maps, key);
-      break;
-    case Format::Rgb565:
-      walkLayout<Layout565>(format, walked, rows.step, maps, key);
-      break;
-    case Format::Rgb24:
-      walkLayout<Layout24>(format, walked, rows.step, maps, key);
-      break;
-    case Format::Rgb32:
-      walkLayout<Layout32>(format, walked, rows.step, maps, key);
-      break;
-  }
+  withLayout(format, [&](auto layout) { walkLayout<decltype(layout)>(format, walked, rows.step, maps, key); });
   return true;
 }
 

@@ -6,7 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-namespace colorwalk::pixelLayouts {
+namespace colorwalk {
+
+// The four layouts the walk knows (see color_walk.h).
+enum class Format { Rgb555, Rgb565, Rgb24, Rgb32 };
+
+namespace pixelLayouts {
 
 // A 5- or 6-bit field widened to 0..255 sets its three low bits, but 0 stays 0.
 inline int32_t expand(int32_t value) { return value != 0 ? value | 7 : 0; }
@@ -85,4 +90,22 @@ struct Layout32 {
   }
 };
 
-}  // namespace colorwalk::pixelLayouts
+// Calls work with a value of the format's layout type, for code written once
+// for every layout; returns what work returns.
+template <class Work>
+decltype(auto) withLayout(Format format, Work work) {
+  switch (format) {
+    case Format::Rgb555:
+      return work(Layout555{});
+    case Format::Rgb565:
+      return work(Layout565{});
+    case Format::Rgb24:
+      return work(Layout24{});
+    case Format::Rgb32:
+      break;
+  }
+  return work(Layout32{});
+}
+
+}  // namespace pixelLayouts
+}  // namespace colorwalk

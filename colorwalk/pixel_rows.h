@@ -7,10 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace colorwalk {
+#include "pixel_layouts.h"
 
-// The four layouts the walk knows (see color_walk.h).
-enum class Format { Rgb555, Rgb565, Rgb24, Rgb32 };
+namespace colorwalk {
 
 // The extent of a walk; the step between rows is passed beside it.
 struct PixelRows {

@@ -46,14 +46,3 @@ target_compile_definitions(corvane_layer_testing PRIVATE CORVANE_LAYER_TESTING)
 target_include_directories(corvane_layer_testing PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/ddraw/include
   ${CMAKE_CURRENT_SOURCE_DIR}/testing/include)
 target_link_libraries(corvane_layer_testing PUBLIC corvane_core corvane_gdi corvane_user corvane_host_interface)
-
-add_library(corvane_platform INTERFACE)
-target_link_libraries(corvane_platform INTERFACE corvane_platform_headers
-  $<LINK_ONLY:$<IF:$<BOOL:$<TARGET_PROPERTY:CORVANE_LAYER_TESTING>>,corvane_layer_testing,corvane_layer>>)
-
-function(corvane_link_layer program host build)
-  if(build STREQUAL "testing")
-    set_target_properties(${program} PROPERTIES CORVANE_LAYER_TESTING ON)
-  endif()
-  target_link_libraries(${program} PRIVATE corvane_host_${host} corvane_platform)
-endfunction()

@@ -118,6 +118,30 @@ TEST(ColorWalk, KnowsItsFourLayoutsByTheirMasksAndTouchesNothingElse) {
   EXPECT_EQ(pixels[7], 8);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// cpuid and xgetbv against the compiler's own reading of the processor
+// (which also asks whether the system saves the registers); AVX-512 only
+// with the three parts the loops use.
+TEST(ColorWalk, InstructionSetsAsTheCompilerSeesThemAndHiddenOnRequest) {
+  __builtin_cpu_init();
+  const colorwalk::InstructionSets sets = colorwalk::instructionSets();
+  EXPECT_EQ(sets.ssse3, bool(__builtin_cpu_supports("ssse3")));
+  EXPECT_EQ(sets.avx, bool(__builtin_cpu_supports("avx")));
+  EXPECT_EQ(sets.avx2, bool(__builtin_cpu_supports("avx2")));
+  EXPECT_EQ(sets.avx512, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vl"));
+  colorwalk::hideAvx512(true);
+  EXPECT_FALSE(colorwalk::instructionSets().avx512);
+  EXPECT_EQ(colorwalk::instructionSets().avx2, sets.avx2);
+  colorwalk::hideInstructionSets(true);
+  EXPECT_FALSE(colorwalk::instructionSets().avx2);
+  EXPECT_FALSE(colorwalk::instructionSets().ssse3);
+  colorwalk::hideInstructionSets(false);
+  colorwalk::hideAvx512(false);
+  EXPECT_EQ(colorwalk::instructionSets().avx512, sets.avx512);
+}
+#endif
+
 // The widest path is the processor's: NEON on every arm64 processor, none of
 // x86's there. Hidden, nothing is left, and the portable loops run.
 TEST(ColorWalk, TheWidestPathIsTheProcessorsAndHidingLeavesThePortableLoops) {
