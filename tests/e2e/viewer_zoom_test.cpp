@@ -15,11 +15,11 @@ namespace {
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kSlate{32, 40, 56};  // the sample picture's margin
 
-// The texts printed at (x, y), in the order of the call record, with runs of
-// the same text kept once.
-std::vector<std::string> textsShownAt(const ScenarioRun &run, int x, int y) {
+// The zoom lines printed (the texts at (0, 0)), in the order of the call
+// record, with runs of the same line kept once.
+std::vector<std::string> zoomLinesShown(const ScenarioRun &run) {
   std::vector<std::string> out;
-  const std::string where = ", " + std::to_string(x) + ", " + std::to_string(y) + ", \"";
+  const std::string where = ", 0, 0, \"";
   for (const std::string &line : run.calls) {
     if (line.rfind("TextOutA(", 0) != 0) continue;
     size_t at = line.find(where);
@@ -33,11 +33,25 @@ std::vector<std::string> textsShownAt(const ScenarioRun &run, int x, int y) {
   return out;
 }
 
+std::vector<std::string> zoomLines(const std::vector<int> &percents) {
+  std::vector<std::string> lines;
+  for (int percent : percents) lines.push_back(zoomLine(percent));
+  return lines;
+}
+
 // The rows above the clip rectangle hold nothing but the zoom line.
 std::string checkZoomLine(const RgbImage &frame, int percent) {
   RgbImage expected(kScreenWidth, kScreenHeight, kBlack);
   overlayText(expected, zoomLine(percent), 0);
   return compareImages(frame, expected, 0, 0, kScreenWidth, 16);
+}
+
+// The frame shown after `keys`, in a run that must end with Esc.
+void shownAfter(const std::string &keys, RgbImage *frame) {
+  ScenarioRun run("frame; " + keys + "; frame; dump shown; key ESCAPE");
+  ASSERT_EQ(run.exitCode, 27) << run.describe();
+  *frame = run.frame("shown");
+  ASSERT_FALSE(frame->empty());
 }
 
 TEST(ViewerZoom, NineStepsDownShowTheTruncatedPercentagesAndStopAt10) {
@@ -52,10 +66,7 @@ TEST(ViewerZoom, NineStepsDownShowTheTruncatedPercentagesAndStopAt10) {
   for (int i = 1; i <= 10; ++i)
     EXPECT_EQ(checkZoomLine(run.frame("out" + std::to_string(i)), expected[i]), "") << "after " << i << " steps";
 
-  std::vector<std::string> shown = textsShownAt(run, 0, 0);
-  std::vector<std::string> wanted;
-  for (int i = 0; i < 10; ++i) wanted.push_back(zoomLine(expected[i]));
-  EXPECT_EQ(shown, wanted);
+  EXPECT_EQ(zoomLinesShown(run), zoomLines(std::vector<int>(expected, expected + 10)));
 }
 
 TEST(ViewerZoom, StepsUpReach1600ExactlyAfter150AndStayThere) {
@@ -67,8 +78,7 @@ TEST(ViewerZoom, StepsUpReach1600ExactlyAfter150AndStayThere) {
   EXPECT_EQ(checkZoomLine(run.frame("up149"), 1590), "");
   EXPECT_EQ(checkZoomLine(run.frame("up150"), 1600), "");
   EXPECT_EQ(checkZoomLine(run.frame("up155"), 1600), "");
-  EXPECT_EQ(textsShownAt(run, 0, 0),
-            (std::vector<std::string>{zoomLine(100), zoomLine(229), zoomLine(1590), zoomLine(1600)}));
+  EXPECT_EQ(zoomLinesShown(run), zoomLines({100, 229, 1590, 1600}));
 }
 
 TEST(ViewerZoom, From1600It159StepsDownReach10) {
@@ -76,8 +86,7 @@ TEST(ViewerZoom, From1600It159StepsDownReach10) {
       "frame; key ADD 150; frame; key SUBTRACT 158; frame; key SUBTRACT; frame; key SUBTRACT; frame; "
       "key ESCAPE");
   ASSERT_EQ(run.exitCode, 27) << run.describe();
-  EXPECT_EQ(textsShownAt(run, 0, 0),
-            (std::vector<std::string>{zoomLine(100), zoomLine(1600), zoomLine(19), zoomLine(10)}));
+  EXPECT_EQ(zoomLinesShown(run), zoomLines({100, 1600, 19, 10}));
 }
 
 TEST(ViewerZoom, OnlyTheKeypadKeysZoom) {
@@ -86,7 +95,7 @@ TEST(ViewerZoom, OnlyTheKeypadKeysZoom) {
       "key ESCAPE");
   ASSERT_EQ(endedWith27Showing(run, "main", expectedFrameAtZoom1(introPicture())), "");
   // Up once and down twice: 1.1000000238, back to exactly 1.0, then 0.8999999762.
-  EXPECT_EQ(textsShownAt(run, 0, 0), (std::vector<std::string>{zoomLine(100), zoomLine(89)}));
+  EXPECT_EQ(zoomLinesShown(run), zoomLines({100, 89}));
 }
 
 TEST(ViewerZoom, HeldKeyRepeatsTheStep) {
@@ -97,10 +106,8 @@ TEST(ViewerZoom, HeldKeyRepeatsTheStep) {
 }
 
 TEST(ViewerZoom, OneStepDownCentresAn575By431PictureWithTheSpareMarginLeftAndTop) {
-  ScenarioRun run("frame; key SUBTRACT; frame; dump small; key ESCAPE");
-  ASSERT_EQ(run.exitCode, 27) << run.describe();
-  RgbImage f = run.frame("small");
-  ASSERT_FALSE(f.empty());
+  RgbImage f;
+  ASSERT_NO_FATAL_FAILURE(shownAfter("key SUBTRACT", &f));
   // The picture covers columns 33..607 and rows 25..455: 33 columns free on
   // the left, 32 on the right, 25 rows above and 24 below.
   for (int y = 25; y <= 434; ++y) {
@@ -127,10 +134,8 @@ TEST(ViewerZoom, OneStepDownCentresAn575By431PictureWithTheSpareMarginLeftAndTop
 }
 
 TEST(ViewerZoom, SmallestZoomShowsA64By48PictureAtTheCentre) {
-  ScenarioRun run("frame; key SUBTRACT 12; frame; dump tiny; key ESCAPE");
-  ASSERT_EQ(run.exitCode, 27) << run.describe();
-  RgbImage f = run.frame("tiny");
-  ASSERT_FALSE(f.empty());
+  RgbImage f;
+  ASSERT_NO_FATAL_FAILURE(shownAfter("key SUBTRACT 12", &f));
   EXPECT_EQ(checkZoomLine(f, 10), "");
   // The picture covers columns 288..351 and rows 216..263.
   int outside = 0;
@@ -151,10 +156,8 @@ TEST(ViewerZoom, SmallestZoomShowsA64By48PictureAtTheCentre) {
 }
 
 TEST(ViewerZoom, OneStepUpEnlargesAroundTheCentre) {
-  ScenarioRun run("frame; key ADD; frame; dump large; key ESCAPE");
-  ASSERT_EQ(run.exitCode, 27) << run.describe();
-  RgbImage f = run.frame("large");
-  ASSERT_FALSE(f.empty());
+  RgbImage f;
+  ASSERT_NO_FATAL_FAILURE(shownAfter("key ADD", &f));
   EXPECT_EQ(checkZoomLine(f, 110), "");
   // 704x528 at (-32, -24): the picture's row 40 (its margin's end) lands on
   // screen row 20, and its column 110 (black patch to red patch) on column 89.
@@ -172,10 +175,8 @@ TEST(ViewerZoom, OneStepUpEnlargesAroundTheCentre) {
 }
 
 TEST(ViewerZoom, LargestZoomShowsA38By28PieceOfThePicture) {
-  ScenarioRun run("frame; key ADD 150; frame; dump huge; key ESCAPE");
-  ASSERT_EQ(run.exitCode, 27) << run.describe();
-  RgbImage f = run.frame("huge");
-  ASSERT_FALSE(f.empty());
+  RgbImage f;
+  ASSERT_NO_FATAL_FAILURE(shownAfter("key ADD 150", &f));
   // At 16 times the screen shows the picture's columns 301..338 and rows
   // 226..253: the half-strength blue and cyan patches, meeting at column 320.
   for (int y = 17; y < 430; y += 7) {

@@ -6,13 +6,13 @@
 //
 //   OUTDIR/bmp_decode/   the sample pictures
 //   OUTDIR/bmp_blit/     each picture behind a parameter block (bmp_blit_fuzz.cpp)
-//   OUTDIR/viewer/       step sequences (viewer_player.h, stepsFromBytes)
+//   OUTDIR/viewer/       step sequences (viewer_fuzz.cpp, stepsFromBytes)
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "sample_bitmaps.h"
+#include "support/sample_bitmaps.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ std::vector<uint8_t> blitParameters(int variant) {
 }
 
 bool write(const fs::path &path, const std::vector<uint8_t> &bytes) {
-  if (robustness::writeFile(path.string(), bytes)) return true;
+  if (bmptest::writeFile(path.string(), bytes)) return true;
   std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", path.c_str());
   return false;
 }
@@ -59,7 +59,7 @@ int main(int argc, char **argv) {
   for (const char *kind : {"bmp_decode", "bmp_blit", "viewer"}) fs::create_directories(out / kind);
 
   std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
-  for (const robustness::SampleBitmap &b : robustness::sampleBitmaps()) pictures.emplace_back(b.name, b.bytes);
+  for (const bmptest::SampleBitmap &b : bmptest::sampleBitmaps()) pictures.emplace_back(b.name, b.bytes);
   bool ok = true;
   for (const auto &[name, bytes] : pictures) ok = write(out / "bmp_decode" / name, bytes) && ok;
   for (int i = 2; i < argc; ++i) {
@@ -67,7 +67,7 @@ int main(int argc, char **argv) {
     for (const fs::directory_entry &entry : fs::recursive_directory_iterator(argv[i], error)) {
       if (!entry.is_regular_file() || entry.path().extension() != ".bmp" || entry.file_size() > kLargestSeed) continue;
       std::string name = entry.path().parent_path().filename().string() + "_" + entry.path().filename().string();
-      pictures.emplace_back(name, robustness::readFile(entry.path().string()));
+      pictures.emplace_back(name, bmptest::readFile(entry.path().string()));
     }
   }
   int variant = 0;

@@ -16,12 +16,14 @@
 
 #include "fuzz_check.h"
 #include "layer_test.h"
-#include "sample_bitmaps.h"
+#include "scenario/viewer_player.h"
 #include "support/bmp_writer.h"
+#include "support/sample_bitmaps.h"
 #include "viewer/viewer_state.h"
-#include "viewer_player.h"
 
 namespace {
+
+using scenario::Step;
 
 std::string originalPath;
 
@@ -38,6 +40,63 @@ std::vector<uint8_t> fuzzPicture() {
   return bmptest::writeBmp(bmp);
 }
 
+// Steps from bytes: each byte chooses a step and may take the next one as
+// its argument.
+std::vector<Step> stepsFromBytes(const uint8_t *data, size_t size) {
+  const std::vector<unsigned> &keys = scenario::commandKeys();
+  std::vector<Step> steps;
+  size_t i = 0;
+  auto next = [&]() -> int { return i < size ? data[i++] : 0; };
+  while (i < size) {
+    const int b = next();
+    const int choice = b % 24;
+    if (choice < 14) {
+      steps.push_back(scenario::key(keys[static_cast<size_t>(choice + 1)]));  // every command key but Esc
+    } else if (choice == 14) {
+      steps.push_back(scenario::key(keys[scenario::kEscapeIndex]));
+    } else if (choice == 15) {
+      steps.push_back(scenario::key(static_cast<unsigned>(next())));
+    } else if (choice == 16) {
+      const int n = next();
+      steps.push_back(scenario::heldKey(keys[static_cast<size_t>(n % 15)], static_cast<size_t>((n >> 4) % 8)));
+    } else if (choice <= 21) {
+      const Step changes[] = {scenario::activateApp(false), scenario::activateApp(true), scenario::focus(false),
+                              scenario::focus(true), scenario::loseSurfaces()};
+      steps.push_back(changes[choice - 17]);
+    } else if (choice == 22) {
+      const int n = next();
+      switch (n % 6) {
+        case 0:
+          steps.push_back(scenario::picture(Step::Sample, static_cast<size_t>(n >> 3)));
+          break;
+        case 1:
+          steps.push_back(scenario::picture(Step::Cut, static_cast<size_t>(next())));
+          break;
+        case 2:
+          steps.push_back(scenario::picture((n >> 3) % 2 == 0 ? Step::Png : Step::Text));
+          break;
+        case 3:
+          steps.push_back(scenario::deleteFile("intro.bmp"));
+          break;
+        case 4:
+          steps.push_back(scenario::picture(Step::Directory));
+          break;
+        default:
+          // Putting the file back and pressing W brings back its pixels exactly
+          // (with the focus back, so that W reaches the viewer).
+          steps.push_back(scenario::focus(true));
+          steps.push_back(scenario::picture(Step::Original));
+          steps.push_back(scenario::key(keys[scenario::kRestoreKeyIndex]));
+          steps.push_back(scenario::checkPicture());
+          break;
+      }
+    } else {
+      steps.push_back(scenario::frames(static_cast<size_t>((b >> 5) + 1)));
+    }
+  }
+  return steps;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -46,17 +105,20 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   FUZZ_CHECK(mkdtemp(pattern) != nullptr, "no scratch directory");
   FUZZ_CHECK(chdir(pattern) == 0, "cannot enter %s", pattern);
   originalPath = std::string(pattern) + "/original.bmp";
-  FUZZ_CHECK(robustness::writeFile(originalPath, fuzzPicture()), "cannot write %s", originalPath.c_str());
+  FUZZ_CHECK(bmptest::writeFile(originalPath, fuzzPicture()), "cannot write %s", originalPath.c_str());
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > 256) return 0;  // longer inputs add time, not paths
-  robustness::resetViewer();
-  robustness::ViewerPlayer::Options options;
-  options.originalFile = originalPath;
+  scenario::resetViewer();
+  scenario::PlayOptions options;
+  options.watch = true;
+  options.checkFrames = true;
   options.maxFrames = 48;
-  robustness::ViewerPlayer player(robustness::stepsFromBytes(data, size), options);
+  options.originalFile = originalPath;
+  options.placeOriginal = true;
+  scenario::ViewerPlayer player(stepsFromBytes(data, size), options);
   const int exitCode = player.run();
   FUZZ_CHECK(exitCode == VK_ESCAPE, "the viewer ended with %d", exitCode);
   FUZZ_CHECK(layer::cursorCounter() == 0, "cursor counter %d after Esc", layer::cursorCounter());

@@ -15,22 +15,26 @@
 #include <string>
 #include <vector>
 
-#include "driver_run.h"
 #include "gdi/bmp_decoder.h"
 #include "graphics/bitmap_loading.h"
 #include "layer_test.h"
-#include "sample_bitmaps.h"
 #include "support/address_sanitizer.h"
 #include "support/bmp_writer.h"
 #include "support/graphic_fixture.h"
+#include "support/sample_bitmaps.h"
+#include "support/scenario_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bmptest::SampleBitmap;
 using layer::gdi::BmpError;
-using robustness::SampleBitmap;
 
 constexpr UINT kFromFile = LR_LOADFROMFILE | LR_CREATEDIBSECTION;
+
+// End to end: a few frames, a colour command, W and lost surfaces, then Esc;
+// every frame checked.
+constexpr char kPlainScript[] = "watch checks limit 1000; frames 3; key B; frames 1; key W; frames 2; lose; frames 3";
 
 // Bytes of a file's header fields, for files made by hand.
 void put32(std::vector<uint8_t> &file, size_t at, uint32_t value) {
@@ -96,7 +100,7 @@ uint32_t bitsOffsetOf(const std::vector<uint8_t> &file) {
 TEST(BadInput, CutAtEveryOffsetIsRefusedOrKeepsItsPixels) {
   layer::reset();
   size_t cuts = 0;
-  for (const SampleBitmap &sample : robustness::sampleBitmaps()) {
+  for (const SampleBitmap &sample : bmptest::sampleBitmaps()) {
     HBITMAP whole = loadFromMemory(sample.bytes);
     ASSERT_NE(whole, nullptr) << sample.name;
     const std::vector<COLORREF> full = colorsOf(whole);
@@ -126,7 +130,7 @@ TEST(BadInput, CutAtEveryOffsetIsRefusedOrKeepsItsPixels) {
   }
   // The sample picture: every cut within its headers and the first rows,
   // then every 4099th byte.
-  const std::vector<uint8_t> intro = robustness::readFile(robustness::introPath());
+  const std::vector<uint8_t> intro = bmptest::readFile(scenario::introPath());
   ASSERT_GT(intro.size(), 4000u);
   for (size_t length = 0; length < intro.size(); length += length < 4000 ? 1 : 4099, ++cuts) {
     bmptest::GuardedBytes guarded(std::vector<uint8_t>(intro.begin(), intro.begin() + static_cast<ptrdiff_t>(length)));
@@ -162,7 +166,7 @@ TEST(BadInput, HugeSizeClaimsAreRefusedWithoutTheMemory) {
   std::vector<std::string> paths;
   for (const Claim &claim : claims) {
     paths.push_back(std::string(pattern) + "/claim" + std::to_string(paths.size()) + ".bmp");
-    ASSERT_TRUE(robustness::writeFile(paths.back(), claim.file));
+    ASSERT_TRUE(bmptest::writeFile(paths.back(), claim.file));
   }
   layer::reset();
   pid_t child = fork();
@@ -225,8 +229,8 @@ class BadPicture : public graphictest::GraphicTest {
 // 8-bit indices past the file's colour table show black; the others keep
 // their colours.
 TEST_F(BadPicture, PaletteIndicesPastTheTableShowBlack) {
-  const SampleBitmap &sample = robustness::sampleBitmap("pal8_past_palette_9x4.bmp");
-  ASSERT_TRUE(robustness::writeFile("intro.bmp", sample.bytes));
+  const SampleBitmap &sample = bmptest::sampleBitmap("pal8_past_palette_9x4.bmp");
+  ASSERT_TRUE(bmptest::writeFile("intro.bmp", sample.bytes));
   ASSERT_TRUE(graphic.load("intro.bmp", &surfaces));
   EXPECT_EQ(graphic.width, 9);
   EXPECT_EQ(graphic.height, 4);
@@ -260,13 +264,13 @@ TEST_F(BadPicture, RefusedFilesLeaveNoPicture) {
   rle.rawBits = bmptest::RleStream().absolute({1, 1, 1, 1, 1, 1, 1, 1, 1}, true).endOfBitmap().bytes;
   files.emplace_back("RLE4 absolute run past the row's padding", bmptest::writeBmp(rle));
   files.emplace_back("a huge claim", claimingSize(30000, 2000, 24, BI_RGB, 64));
-  files.emplace_back("a PNG", robustness::pngSignatureFile());
-  files.emplace_back("text", robustness::textFile());
+  files.emplace_back("a PNG", bmptest::pngSignatureFile());
+  files.emplace_back("text", bmptest::textFile());
   files.emplace_back("empty", std::vector<uint8_t>());
   for (const auto &[what, bytes] : files) {
     ASSERT_EQ(graphic.surface, nullptr);
     graphic.width = 11, graphic.height = 7;  // what an earlier load would have left
-    ASSERT_TRUE(robustness::writeFile("intro.bmp", bytes));
+    ASSERT_TRUE(bmptest::writeFile("intro.bmp", bytes));
     EXPECT_FALSE(graphic.load("intro.bmp", &surfaces)) << what;
     EXPECT_EQ(graphic.surface, nullptr) << what;
     EXPECT_EQ(graphic.width, 11) << what;
@@ -281,7 +285,7 @@ TEST_F(BadPicture, RefusedFilesLeaveNoPicture) {
 TEST_F(BadPicture, FileNamesOf49CharactersFitAndLongerOnesAreRefused) {
   auto name = [](size_t length) { return std::string(length - 4, 'n') + ".bmp"; };
   const std::vector<uint8_t> first = graphictest::bmpFile(5, 3, [](int x, int y) { return RGB(40 * x, 60 * y, 7); });
-  ASSERT_TRUE(robustness::writeFile(name(49), first));
+  ASSERT_TRUE(bmptest::writeFile(name(49), first));
   ASSERT_TRUE(graphic.load(name(49).c_str(), &surfaces));
   EXPECT_EQ(std::string(graphic.fileName), name(49));
   IDirectDrawSurface *surface = graphic.surface;
@@ -293,7 +297,7 @@ TEST_F(BadPicture, FileNamesOf49CharactersFitAndLongerOnesAreRefused) {
 
   for (size_t length : {50, 51, 64, 255, 256, 4096}) {
     if (length <= 255) {  // longer names cannot be files here
-      ASSERT_TRUE(robustness::writeFile(name(length), graphictest::bmpFile(2, 2, [](int, int) { return 0xFFFFFFu; })))
+      ASSERT_TRUE(bmptest::writeFile(name(length), graphictest::bmpFile(2, 2, [](int, int) { return 0xFFFFFFu; })))
           << length;
     }
     EXPECT_FALSE(graphic.load(name(length).c_str())) << length;
@@ -315,13 +319,13 @@ TEST_F(BadPicture, FileNamesOf49CharactersFitAndLongerOnesAreRefused) {
 TEST_F(BadPicture, FileReplacedWhileShownByAnotherSizeOrFormat) {
   const std::vector<uint8_t> original =
       graphictest::bmpFile(64, 48, [](int x, int y) { return RGB(x * 4, y * 5, (x + y) * 2); });
-  ASSERT_TRUE(robustness::writeFile("intro.bmp", original));
+  ASSERT_TRUE(bmptest::writeFile("intro.bmp", original));
   ASSERT_TRUE(graphic.load("intro.bmp", &surfaces));
   const std::vector<COLORREF> loaded = pictureColors();
 
   // Smaller, 8 bits with a palette: stretched over the whole surface.
-  const SampleBitmap &small = robustness::sampleBitmap("pal8_7x9.bmp");
-  ASSERT_TRUE(robustness::writeFile("intro.bmp", small.bytes));
+  const SampleBitmap &small = bmptest::sampleBitmap("pal8_7x9.bmp");
+  ASSERT_TRUE(bmptest::writeFile("intro.bmp", small.bytes));
   EXPECT_EQ(graphic.restore(), DD_OK);
   EXPECT_EQ(graphic.width, 64);
   EXPECT_EQ(graphic.height, 48);
@@ -356,8 +360,8 @@ TEST_F(BadPicture, FileReplacedWhileShownByAnotherSizeOrFormat) {
   // No bitmap any more: restoring fails and the picture stays.
   std::vector<uint8_t> cut(original.begin(), original.begin() + 1000);
   for (const auto &[what, bytes] : std::vector<std::pair<std::string, std::vector<uint8_t>>>{
-           {"cut short", cut}, {"a PNG", robustness::pngSignatureFile()}, {"text", robustness::textFile()}}) {
-    ASSERT_TRUE(robustness::writeFile("intro.bmp", bytes));
+           {"cut short", cut}, {"a PNG", bmptest::pngSignatureFile()}, {"text", bmptest::textFile()}}) {
+    ASSERT_TRUE(bmptest::writeFile("intro.bmp", bytes));
     EXPECT_EQ(graphic.restore(), E_FAIL) << what;
     EXPECT_EQ(pictureColors(), beforeBad) << what;
   }
@@ -369,7 +373,7 @@ TEST_F(BadPicture, FileReplacedWhileShownByAnotherSizeOrFormat) {
   EXPECT_EQ(pictureColors(), beforeBad);
   EXPECT_EQ(layer::debugOutput().back(), "handle is null\n");
 
-  ASSERT_TRUE(robustness::writeFile("intro.bmp", original));
+  ASSERT_TRUE(bmptest::writeFile("intro.bmp", original));
   EXPECT_EQ(graphic.restore(), DD_OK);
   EXPECT_EQ(pictureColors(), loaded) << "the file put back";
 }
@@ -381,8 +385,8 @@ TEST_F(BadPicture, FileReplacedWhileShownByAnotherSizeOrFormat) {
 // runs as nobody.
 void expectStartsWithoutPicture(const std::string &what, const std::vector<uint8_t> *bytes, bool directory = false,
                                 bool unreadable = false) {
-  robustness::DriverOptions options;
-  options.keep = true;
+  scenario::Options options;
+  options.withPicture = false;
   if (unreadable && geteuid() == 0) options.runAs = 65534;
   options.prepare = [&](const std::string &dir) {
     const std::string path = dir + "/intro.bmp";
@@ -390,17 +394,17 @@ void expectStartsWithoutPicture(const std::string &what, const std::vector<uint8
       ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
     }
     if (bytes) {
-      ASSERT_TRUE(robustness::writeFile(path, *bytes));
+      ASSERT_TRUE(bmptest::writeFile(path, *bytes));
       if (unreadable) {
         ASSERT_EQ(chmod(path.c_str(), 0), 0);
       }
     }
   };
-  robustness::DriverRun run = robustness::runDriver(options);
+  const scenario::ScenarioRun run(kPlainScript, options);
   EXPECT_EQ(run.exitCode, 27) << what << ": " << run.describe();
   EXPECT_EQ(run.picture, "none") << what;
   EXPECT_TRUE(run.areaBlack) << what;
-  EXPECT_GE(run.frames, 5) << what;
+  EXPECT_GE(run.presented, 5u) << what;
   EXPECT_TRUE(run.boxes.empty()) << what << ": " << run.describe();
   EXPECT_TRUE(run.problems.empty()) << what << ": " << run.describe();
   EXPECT_TRUE(run.finished) << what << ": " << run.describe();
@@ -409,11 +413,11 @@ void expectStartsWithoutPicture(const std::string &what, const std::vector<uint8
 }
 
 TEST(BadInputEndToEnd, StartUpGoesOnWithoutAPicture) {
-  const std::vector<uint8_t> intro = robustness::readFile(robustness::introPath());
+  const std::vector<uint8_t> intro = bmptest::readFile(scenario::introPath());
   ASSERT_FALSE(intro.empty());
   expectStartsWithoutPicture("missing", nullptr);
   expectStartsWithoutPicture("a directory", nullptr, true);
-  const std::vector<uint8_t> empty, png = robustness::pngSignatureFile(), text = robustness::textFile();
+  const std::vector<uint8_t> empty, png = bmptest::pngSignatureFile(), text = bmptest::textFile();
   expectStartsWithoutPicture("empty", &empty);
   expectStartsWithoutPicture("a PNG", &png);
   expectStartsWithoutPicture("text", &text);
@@ -432,19 +436,17 @@ TEST(BadInputEndToEnd, StartUpGoesOnWithoutAPicture) {
 }
 
 TEST(BadInputEndToEnd, AnUnreadablePictureIsNoPicture) {
-  const std::vector<uint8_t> intro = robustness::readFile(robustness::introPath());
+  const std::vector<uint8_t> intro = bmptest::readFile(scenario::introPath());
   expectStartsWithoutPicture("unreadable", &intro, false, true);
 }
 
 // A picture whose indices reach past its palette is shown all the same.
 TEST(BadInputEndToEnd, IndicesPastThePaletteStillShowThePicture) {
-  const SampleBitmap &sample = robustness::sampleBitmap("pal8_past_palette_9x4.bmp");
-  robustness::DriverOptions options;
-  options.keep = true;
-  options.prepare = [&](const std::string &dir) {
-    ASSERT_TRUE(robustness::writeFile(dir + "/intro.bmp", sample.bytes));
-  };
-  robustness::DriverRun run = robustness::runDriver(options);
+  const SampleBitmap &sample = bmptest::sampleBitmap("pal8_past_palette_9x4.bmp");
+  scenario::Options options;
+  options.withPicture = false;
+  options.prepare = [&](const std::string &dir) { ASSERT_TRUE(bmptest::writeFile(dir + "/intro.bmp", sample.bytes)); };
+  const scenario::ScenarioRun run(kPlainScript, options);
   EXPECT_EQ(run.exitCode, 27) << run.describe();
   EXPECT_EQ(run.picture, "9x4");
   EXPECT_FALSE(run.areaBlack);

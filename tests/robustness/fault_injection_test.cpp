@@ -15,17 +15,36 @@
 #include <iostream>
 #include <sstream>
 
-#include "driver_run.h"
+#include "support/scenario_run.h"
 
 namespace {
 
-using robustness::DriverOptions;
-using robustness::DriverRun;
-using robustness::runDriver;
+using scenario::ScenarioRun;
 
 constexpr unsigned kErrorBox = 0x10;        // MB_OK | MB_ICONERROR
 constexpr unsigned kInformationBox = 0x40;  // MB_OK | MB_ICONINFORMATION
 constexpr int kMostStartUpCalls = 6;        // calls of one name failed in turn during start-up
+
+// Every command key, other keys, activation and focus changes, lost
+// surfaces, intro.bmp replaced, not a BMP, deleted and put back, zoom to the
+// bound, then Esc: watched, with every frame checked unless faults are armed.
+std::string faultScript(bool checks) {
+  std::string s = checks ? "watch checks limit 1000\n" : "watch limit 1000\n";
+  s += "frames 2\n";
+  for (const char *key : {"SPACE", "B", "C", "D", "E", "I", "Q", "R", "T", "U", "W", "Y", "ADD", "SUBTRACT", "SPACE"})
+    s += std::string("key ") + key + "; frames 1\n";
+  s += "key A; key OEM_PLUS; repeat B 3\n";
+  s += "post WM_ACTIVATEAPP 0; key C; key Q; post WM_ACTIVATEAPP 1; frames 2\n";
+  s += "activate 0; key B; activate 1; frames 2\n";
+  s += "lose; frames 3\n";
+  s += "picture sample 0; key W; frames 2\n";
+  s += "picture png; key W; frames 1\n";
+  s += "delete intro.bmp; key W; lose; frames 2\n";
+  s += "picture original; key W; frames 2\n";
+  for (int i = 0; i < 3; ++i) s += "key ADD; frames 1\n";
+  s += "key SUBTRACT 12; frames 2\n";
+  return s;
+}
 
 struct Expected {
   int exitCode = 27;
@@ -80,39 +99,39 @@ struct Row {
   std::string when;  // "start-up, call 1", "running"
   std::string faults;
   Expected expected;
-  DriverRun run;
+  std::string outcome;  // of the run
+  std::string account;  // the run's own, for a failure message
   std::string verdict;  // "" when as expected
 };
 
-std::string outcomeOf(const DriverRun &run) {
+std::string outcomeOf(const ScenarioRun &run) {
   std::ostringstream out;
   if (run.timedOut) return "hang (timed out)";
   if (run.signal) return "crash (signal " + std::to_string(run.signal) + ")";
   out << "exit " << run.exitCode;
-  for (const robustness::DriverBox &box : run.boxes) out << ", box \"" << box.text << "\"";
+  for (const scenario::BoxRecord &box : run.boxes) out << ", box \"" << box.text << "\"";
   if (run.busy.size()) out << ", left busy: " << run.busy.front();
   if (run.problems.size()) out << ", " << run.problems.size() << " problems";
   for (const std::string &note : run.notes) out << "; " << note;
   return out.str();
 }
 
-std::string judge(const Row &row) {
-  const DriverRun &run = row.run;
+std::string judge(const Expected &expected, const ScenarioRun &run) {
   if (run.timedOut) return "hang";
   if (run.signal) return "crash";
   if (!run.reported) return "no report";
   if (!run.finished) return "did not finish its exit";
-  if (run.exitCode != row.expected.exitCode)
-    return "exit " + std::to_string(run.exitCode) + ", wanted " + std::to_string(row.expected.exitCode);
-  if (row.expected.text.empty() != run.boxes.empty()) return "boxes differ";
+  if (run.exitCode != expected.exitCode)
+    return "exit " + std::to_string(run.exitCode) + ", wanted " + std::to_string(expected.exitCode);
+  if (expected.text.empty() != run.boxes.empty()) return "boxes differ";
   if (!run.boxes.empty()) {
-    const robustness::DriverBox &box = run.boxes.front();
-    if (box.text != row.expected.text || box.caption != row.expected.caption || box.type != row.expected.type)
+    const scenario::BoxRecord &box = run.boxes.front();
+    if (box.text != expected.text || box.caption != expected.caption || box.type != expected.type)
       return "wrong box \"" + box.caption + "\": \"" + box.text + "\"";
   }
-  if (!run.busy.empty() && !row.expected.leftBusy) return "surface left busy: " + run.busy.front();
+  if (!run.busy.empty() && !expected.leftBusy) return "surface left busy: " + run.busy.front();
   for (const std::string &problem : run.problems)
-    if (!row.expected.leftBusy || problem.find("still locked or has a DC out") == std::string::npos)
+    if (!expected.leftBusy || problem.find("still locked or has a DC out") == std::string::npos)
       return "problem: " + problem;
   return "";
 }
@@ -124,13 +143,11 @@ std::string markdownCell(std::string text) {
 }
 
 TEST(FaultInjection, EveryPlatformCallFailingOnceAtStartUpAndWhileRunning) {
-  DriverOptions normal;
-  normal.mode = "faults";
-  const DriverRun reference = runDriver(normal);
+  const ScenarioRun reference(faultScript(true));
   ASSERT_EQ(reference.exitCode, 27) << reference.describe();
   ASSERT_TRUE(reference.finished && reference.problems.empty() && reference.busy.empty() && reference.boxes.empty())
       << reference.describe();
-  ASSERT_GT(reference.frames, 20);
+  ASSERT_GT(reference.presented, 20u);
   ASSERT_FALSE(reference.total.empty());
 
   std::vector<Row> rows;
@@ -166,12 +183,15 @@ TEST(FaultInjection, EveryPlatformCallFailingOnceAtStartUpAndWhileRunning) {
   }
 
   for (Row &row : rows) {
-    DriverOptions options;
-    options.mode = "faults";
-    options.faults = row.faults;
-    options.timeoutSeconds = 120;
-    row.run = runDriver(options);
-    row.verdict = judge(row);
+    scenario::Options options;
+    options.environment = {{"CORVANE_FAULTS", row.faults}};
+    // A frozen display takes 2000 turns to give up on: some 40 CPU seconds
+    // under AddressSanitizer, twice that and more on a busy machine.
+    options.timeoutSeconds = 300;
+    const ScenarioRun run(faultScript(false), options);
+    row.outcome = outcomeOf(run);
+    row.account = run.describe();
+    row.verdict = judge(row.expected, run);
   }
 
   std::ostringstream table;
@@ -181,7 +201,7 @@ TEST(FaultInjection, EveryPlatformCallFailingOnceAtStartUpAndWhileRunning) {
     std::string expected = "exit " + std::to_string(row.expected.exitCode) +
                            (row.expected.text.empty() ? "" : ", box \"" + row.expected.text + "\"") + " (" +
                            row.expected.why + ")";
-    table << "| " << row.name << " | " << row.when << " | " << markdownCell(outcomeOf(row.run)) << " | "
+    table << "| " << row.name << " | " << row.when << " | " << markdownCell(row.outcome) << " | "
           << markdownCell(expected) << " | " << (row.verdict.empty() ? "ok" : markdownCell(row.verdict)) << " |\n";
     if (!row.verdict.empty()) ++bad;
   }
@@ -190,8 +210,7 @@ TEST(FaultInjection, EveryPlatformCallFailingOnceAtStartUpAndWhileRunning) {
   std::ofstream(std::string(CORVANE_BINARY_DIR) + "/robustness/fault-table.md") << table.str();
 
   for (const Row &row : rows)
-    EXPECT_EQ(row.verdict, "") << row.name << " failing at " << row.when << " (" << row.faults
-                               << "): " << row.run.describe();
+    EXPECT_EQ(row.verdict, "") << row.name << " failing at " << row.when << " (" << row.faults << "): " << row.account;
 }
 
 }  // namespace

@@ -16,16 +16,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 
-#include "driver_run.h"
+#include "scenario/viewer_player.h"
 #include "support/address_sanitizer.h"
-#include "viewer_player.h"
+#include "support/scenario_run.h"
 
 namespace {
 
-using robustness::ViewerStep;
+using scenario::Step;
 
 constexpr size_t kDefaultCommands = 100000;
 
@@ -45,82 +46,87 @@ size_t statusKiB(const char *field) {
 }
 
 // Random commands in runs that end at each Esc; the file is always put back
-// (and checked after W) before a run ends.
-std::vector<std::vector<ViewerStep>> randomRuns(size_t commands, unsigned seed) {
+// (and checked after W) before a run ends. Each run goes to `play` as soon as
+// it is made, so that only one is held at a time; `play` returns false to
+// stop.
+void randomRuns(size_t commands, unsigned seed, const std::function<bool(const std::vector<Step> &)> &play) {
   std::mt19937 random(seed);
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::vector<unsigned> &keys = scenario::commandKeys();
+  auto commandKey = [&](int index) { return scenario::key(keys[static_cast<size_t>(index)]); };
   const std::vector<int> colourKeys = {2, 3, 4, 5, 6, 7, 8, 9, 10, 12};  // B C D E I Q R T U Y
-  std::vector<std::vector<ViewerStep>> runs(1);
+  std::vector<Step> run;
   size_t count = 0;
   bool fileChanged = false, inactive = false;
   int activateIn = 0;
-  auto add = [&](ViewerStep step) {
-    runs.back().push_back(step);
-    if (step.kind != ViewerStep::Frames && step.kind != ViewerStep::CheckPicture) ++count;
+  auto add = [&](Step step) {
+    run.push_back(step);
+    if (scenario::isCommand(step.kind)) ++count;
   };
   auto putBack = [&] {
-    add({ViewerStep::RestoreFile, 0});
-    add({ViewerStep::Key, robustness::kRestoreKeyIndex});
-    add({ViewerStep::CheckPicture, 0});
+    add(scenario::picture(Step::Original));
+    add(commandKey(scenario::kRestoreKeyIndex));
+    add(scenario::checkPicture());
     fileChanged = false;
   };
   while (count < commands) {
     const int r = below(1000);
     if (r < 450) {
-      add({ViewerStep::Key, colourKeys[static_cast<size_t>(below(static_cast<int>(colourKeys.size())))]});
+      add(commandKey(colourKeys[static_cast<size_t>(below(static_cast<int>(colourKeys.size())))]));
     } else if (r < 510) {
-      add({ViewerStep::Key, robustness::kRestoreKeyIndex});
+      add(commandKey(scenario::kRestoreKeyIndex));
     } else if (r < 580) {
       // Zoom in bursts, so that both bounds are reached and held.
       const int index = below(2) ? 13 : 14, presses = 1 + below(40);
-      for (int i = 0; i < presses; ++i) add({ViewerStep::Key, index});
+      for (int i = 0; i < presses; ++i) add(commandKey(index));
     } else if (r < 660) {
-      add({ViewerStep::Key, below(2) ? 13 : 14});  // single zoom steps
+      add(commandKey(below(2) ? 13 : 14));  // single zoom steps
     } else if (r < 690) {
-      add({ViewerStep::Key, 1});  // space
+      add(commandKey(1));  // space
     } else if (r < 730) {
-      const std::vector<unsigned> &keys = robustness::otherKeys();
-      add({ViewerStep::OtherKey, static_cast<int>(keys[static_cast<size_t>(below(static_cast<int>(keys.size())))])});
+      const std::vector<unsigned> &others = scenario::otherKeys();
+      add(scenario::key(others[static_cast<size_t>(below(static_cast<int>(others.size())))]));
     } else if (r < 755) {
-      add({ViewerStep::HeldKey, 1 + below(14), 1 + below(6)});
+      const int index = 1 + below(14), repeats = 1 + below(6);
+      add(scenario::heldKey(keys[static_cast<size_t>(index)], static_cast<size_t>(repeats)));
     } else if (r < 800) {
       if (!inactive) {
-        add({ViewerStep::Deactivate, 0});
+        add(scenario::activateApp(false));
         inactive = true;
         activateIn = 1 + below(12);  // commands until the viewer is active again
       }
     } else if (r < 825) {
       // Keys go elsewhere while the focus is away: it comes back before the
       // next key, perhaps after the file has changed meanwhile.
-      add({ViewerStep::FocusLost, 0});
+      add(scenario::focus(false));
       if (below(3) == 0) {
-        add({ViewerStep::ReplaceFile, below(64)});
+        add(scenario::picture(Step::Sample, static_cast<size_t>(below(64))));
         fileChanged = true;
       }
-      add({ViewerStep::Frames, 1});
-      add({ViewerStep::FocusGained, 0});
+      add(scenario::frames(1));
+      add(scenario::focus(true));
       inactive = false;
     } else if (r < 845) {
-      add({ViewerStep::LoseSurfaces, 0});
+      add(scenario::loseSurfaces());
     } else if (r < 885) {
       if (fileChanged && below(3) == 0) {
         putBack();
       } else {
         switch (below(5)) {
           case 0:
-            add({ViewerStep::ReplaceFile, below(64)});
+            add(scenario::picture(Step::Sample, static_cast<size_t>(below(64))));
             break;
           case 1:
-            add({ViewerStep::TruncateFile, below(256)});
+            add(scenario::picture(Step::Cut, static_cast<size_t>(below(256))));
             break;
           case 2:
-            add({ViewerStep::NotBmpFile, below(2)});
+            add(scenario::picture(below(2) == 0 ? Step::Png : Step::Text));
             break;
           case 3:
-            add({ViewerStep::DeleteFile, 0});
+            add(scenario::deleteFile("intro.bmp"));
             break;
           default:
-            add({ViewerStep::DirectoryFile, 0});
+            add(scenario::picture(Step::Directory));
             break;
         }
         fileChanged = true;
@@ -128,20 +134,21 @@ std::vector<std::vector<ViewerStep>> randomRuns(size_t commands, unsigned seed) 
     } else if (r < 886) {
       // Esc: the run ends, the next one starts a fresh viewer.
       if (fileChanged) putBack();
-      add({ViewerStep::Key, robustness::kEscapeIndex});
-      runs.emplace_back();
+      add(commandKey(scenario::kEscapeIndex));
+      if (!play(run)) return;
+      run.clear();
       inactive = false;
     } else {
-      add({ViewerStep::Frames, 1 + below(2)});
+      add(scenario::frames(static_cast<size_t>(1 + below(2))));
     }
     if (inactive && --activateIn <= 0) {
-      add({ViewerStep::Activate, 0});
+      add(scenario::activateApp(true));
       inactive = false;
     }
-    if (below(10) < 7) add({ViewerStep::Frames, 1});
+    if (below(10) < 7) add(scenario::frames(1));
   }
   if (fileChanged) putBack();
-  return runs;
+  play(run);
 }
 
 TEST(Soak, RandomCommandsKeepEveryFrameRightAndMemoryFlat) {
@@ -158,13 +165,16 @@ TEST(Soak, RandomCommandsKeepEveryFrameRightAndMemoryFlat) {
   size_t sent = 0, frames = 0, warmRss = 0, warmAt = 0, lastSample = 0;
   std::vector<std::pair<size_t, size_t>> samples;  // commands sent, RSS in KiB
   const size_t warmUp = commands / 4, sampleEvery = std::max<size_t>(commands / 20, 1);
-  const std::vector<std::vector<ViewerStep>> runs = randomRuns(commands, seed);
-  size_t exitsWith27 = 0;
-  for (const std::vector<ViewerStep> &steps : runs) {
-    robustness::resetViewer();
-    robustness::ViewerPlayer::Options options;
-    options.originalFile = robustness::introPath();
-    robustness::ViewerPlayer player(steps, options, [&](const std::string &problem) {
+  size_t runs = 0, exitsWith27 = 0;
+  randomRuns(commands, seed, [&](const std::vector<Step> &steps) {
+    ++runs;
+    scenario::resetViewer();
+    scenario::PlayOptions options;
+    options.watch = true;
+    options.checkFrames = true;
+    options.originalFile = scenario::introPath();
+    options.placeOriginal = true;
+    scenario::ViewerPlayer player(steps, options, [&](const std::string &problem) {
       if (problems.size() < 20) problems.push_back(problem);
     });
     const size_t sentBefore = sent;
@@ -187,9 +197,9 @@ TEST(Soak, RandomCommandsKeepEveryFrameRightAndMemoryFlat) {
     }
     sent += player.commandsSent();
     frames += player.framesSeen();
-    if (problems.size() >= 20) break;
-  }
-  robustness::resetViewer();
+    return problems.size() < 20;
+  });
+  scenario::resetViewer();
   const size_t finalRss = statusKiB("VmRSS"), peakRss = statusKiB("VmHWM");
   ASSERT_EQ(chdir(previous.c_str()), 0);
   std::filesystem::remove_all(pattern);
@@ -197,11 +207,11 @@ TEST(Soak, RandomCommandsKeepEveryFrameRightAndMemoryFlat) {
   std::printf(
       "soak: %zu commands in %zu runs, %zu frames; RSS %zu KiB after warm-up (%zu commands), %zu KiB at the "
       "end, peak %zu KiB\n",
-      sent, runs.size(), frames, warmRss, warmAt, finalRss, peakRss);
+      sent, runs, frames, warmRss, warmAt, finalRss, peakRss);
   for (const auto &[at, rss] : samples) std::printf("soak:   %8zu commands  %7zu KiB\n", at, rss);
   for (const std::string &p : problems) ADD_FAILURE() << p;
   EXPECT_GE(sent, commands);
-  EXPECT_EQ(exitsWith27, runs.size()) << "every run ends with Esc";
+  EXPECT_EQ(exitsWith27, runs) << "every run ends with Esc";
 #if defined(CORVANE_ADDRESS_SANITIZER)
   std::printf("soak: memory not judged under AddressSanitizer (its quarantine holds freed blocks)\n");
 #else

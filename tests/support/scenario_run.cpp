@@ -1,5 +1,6 @@
 #include "support/scenario_run.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto kTimeout = std::chrono::seconds(240);
-
 std::vector<std::string> readLines(const std::string &path) {
   std::vector<std::string> lines;
   std::ifstream in(path);
@@ -35,7 +34,7 @@ std::vector<std::string> split(const std::string &line, char separator) {
   return parts;
 }
 
-// The driver that tests/extra.cmake builds beside the tests.
+// The driver that tests/scenario.cmake builds beside the tests.
 std::string driverPath() {
   if (const char *path = std::getenv("CORVANE_SCENARIO_PROGRAM")) return path;
   return std::string(CORVANE_BINARY_DIR) + "/tests/corvane_scenario";
@@ -53,18 +52,21 @@ std::string uniqueDirectory() {
   return pattern;
 }
 
-// Runs the driver and returns its exit code, or -1 when it was killed or
-// did not exit on its own in time.
-int runDriver(const std::string &workDir, const std::string &outDir, const std::string &scriptPath,
-              const Options &options) {
+// Starts the driver in `workDir` and waits for it to end, killing it when
+// it runs past its time.
+void runDriver(const std::string &workDir, const std::string &outDir, const std::string &scriptPath,
+               const Options &options, ScenarioRun &run) {
   pid_t child = fork();
-  if (child < 0) return -1;
+  if (child < 0) return;
   if (child == 0) {
     if (chdir(workDir.c_str()) != 0) _exit(126);
+    unsetenv("CORVANE_FAULTS");
     for (const auto &[name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     setenv("CORVANE_QUIET_DEBUG", "1", 1);
     if (!freopen((outDir + "/stdout.txt").c_str(), "w", stdout)) _exit(126);
     if (!freopen((outDir + "/stderr.txt").c_str(), "w", stderr)) _exit(126);
+    if (options.runAs != 0 && (setgroups(0, nullptr) != 0 || setgid(options.runAs) != 0 || setuid(options.runAs) != 0))
+      _exit(126);
     std::string program = driverPath();
     std::vector<std::string> words = {program, outDir, scriptPath};
     words.insert(words.end(), options.arguments.begin(), options.arguments.end());
@@ -74,19 +76,19 @@ int runDriver(const std::string &workDir, const std::string &outDir, const std::
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
   int status = 0;
-  while (true) {
-    pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) break;
+  while (waitpid(child, &status, WNOHANG) != child) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
-      return -1;
+      run.timedOut = true;
+      return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
 }
 
 }  // namespace
@@ -108,15 +110,50 @@ ScenarioRun::ScenarioRun(const std::string &script, const Options &options) {
   fs::create_directories(outDir_);
   if (options.withPicture) fs::copy_file(introPath(), workDir_ + "/intro.bmp");
   for (const auto &[name, picture] : options.pictures) writeBmp24(workDir_ + "/" + name, picture);
+  if (options.prepare) options.prepare(workDir_);
   std::string scriptPath = outDir_ + "/script.txt";
   std::ofstream(scriptPath) << script << '\n';
+  if (options.runAs != 0) {
+    for (const std::string &directory : {workDir_, outDir_})
+      if (chown(directory.c_str(), options.runAs, options.runAs) != 0) {
+        ADD_FAILURE() << "cannot hand " << directory << " over";
+        return;
+      }
+  }
 
-  exitCode = runDriver(workDir_, outDir_, scriptPath, options);
+  runDriver(workDir_, outDir_, scriptPath, options, *this);
+  readResults();
+}
 
+void ScenarioRun::readResults() {
   for (const std::string &line : readLines(outDir_ + "/result.txt")) {
-    if (line.rfind("cursor ", 0) == 0) cursorCounter = std::atoi(line.c_str() + 7);
-    if (line.rfind("presented ", 0) == 0) presented = std::strtoul(line.c_str() + 10, nullptr, 10);
-    if (line.rfind("status ", 0) == 0) status = line.substr(7);
+    reported = true;
+    const size_t space = line.find(' ');
+    const std::string key = line.substr(0, space);
+    const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);
+    if (key == "cursor")
+      cursorCounter = std::atoi(value.c_str());
+    else if (key == "presented")
+      presented = std::strtoul(value.c_str(), nullptr, 10);
+    else if (key == "status")
+      status = value;
+    else if (key == "picture")
+      picture = value;
+    else if (key == "area")
+      areaBlack = value == "black";
+    else if (key == "busy")
+      busy.push_back(value);
+    else if (key == "problem")
+      problems.push_back(value);
+    else if (key == "note")
+      notes.push_back(value);
+  }
+  for (const std::string &line : readLines(outDir_ + "/counts.txt")) {
+    std::vector<std::string> f = split(line, ' ');
+    if (f.size() == 1 && f[0] == "end") finished = true;
+    if (f.size() != 3) continue;
+    auto &counts = f[0] == "first" ? first : f[0] == "second" ? second : total;
+    counts[f[1]] = std::strtoul(f[2].c_str(), nullptr, 10);
   }
   calls = readLines(outDir_ + "/calls.txt");
   for (const std::string &line : readLines(outDir_ + "/steps.txt")) {
@@ -171,8 +208,21 @@ std::vector<std::string> ScenarioRun::callsNamed(const std::string &prefix) cons
 }
 
 std::string ScenarioRun::describe() const {
-  return "exit " + std::to_string(exitCode) + ", status \"" + status + "\", stderr: " + errors + " (files in " +
-         workDir_ + ")";
+  std::ostringstream out;
+  if (timedOut)
+    out << "timed out";
+  else if (signal)
+    out << "killed by signal " << signal;
+  else
+    out << "exit " << exitCode;
+  out << ", status \"" << status << "\", " << presented << " frames, picture " << (picture.empty() ? "?" : picture);
+  for (const BoxRecord &b : boxes) out << ", box \"" << b.caption << "\": \"" << b.text << "\"";
+  for (const std::string &p : problems) out << ", problem: " << p;
+  for (const std::string &b : busy) out << ", busy: " << b;
+  for (const std::string &n : notes) out << ", note: " << n;
+  if (!finished) out << ", no end of process reported";
+  out << ", stderr: " << errors.substr(0, 2000) << " (files in " << workDir_ << ")";
+  return out.str();
 }
 
 }  // namespace scenario

@@ -196,10 +196,8 @@ TEST(BmpDecoder, BitFieldsWidenEveryChannelToFullScale) {
     s.pixels = {c.r, c.g, c.b, c.r | c.g | c.b};
     BmpResult res = decode(s);
     ASSERT_TRUE(res.bitmap) << describeBmpError(res.error);
-    EXPECT_EQ(rgbAt(*res.bitmap, 0, 0), 0xFF0000u);
-    EXPECT_EQ(rgbAt(*res.bitmap, 1, 0), 0x00FF00u);
-    EXPECT_EQ(rgbAt(*res.bitmap, 2, 0), 0x0000FFu);
-    EXPECT_EQ(rgbAt(*res.bitmap, 3, 0), 0xFFFFFFu);
+    const uint32_t want[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};  // red, green, blue, all three
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(rgbAt(*res.bitmap, x, 0), want[x]) << x;
   }
 }
 

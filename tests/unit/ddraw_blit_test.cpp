@@ -80,23 +80,35 @@ const StretchCase kCases[] = {
 const PixelLayout kLayouts[] = {layer::layout8(), layer::layout555(), layer::layout565(), layer::layout24(),
                                 layer::layout32()};
 
-TEST(BlitStretch, MatchesTheModelForEveryLayoutAndScale) {
-  uint32_t seed = 1;
+// Stretches a random source over a random destination (with `destPadding`
+// bytes a row) for every layout and case, with the model and with
+// DirectDraw's stretch, and wants the same bytes. Keyed, about a third of
+// the source is the key colour, which leaves the destination there.
+void expectStretchesMatchTheModel(uint32_t seed, int destPadding, bool keyed) {
   for (const PixelLayout &layout : kLayouts)
     for (const StretchCase &c : kCases) {
       SCOPED_TRACE(testing::Message() << c.name << " at " << layout.bitsPerPixel << " bits");
       OwnedBuffer source(c.sourceWidth, c.sourceHeight, layout);
       source.randomize(seed++);
-      OwnedBuffer dest(c.destWidth, c.destHeight, layout, 5);
+      const uint32_t key = 0x00A5C35Au & layer::ddraw::depthMask(layout);
+      if (keyed) {
+        std::mt19937 random(seed++);
+        for (int y = 0; y < c.sourceHeight; ++y)
+          for (int x = 0; x < c.sourceWidth; ++x)
+            if (random() % 3 == 0) layer::writePixel(source.view, x, y, key);
+      }
+      OwnedBuffer dest(c.destWidth, c.destHeight, layout, destPadding);
       dest.randomize(seed++);
       OwnedBuffer expected = dest;
       expected.view.bits = expected.bytes.data();
-      modelStretch(expected.view, c.destRect, source.view, c.sourceRect, nullptr);
-      layer::ddraw::stretchPixels(dest.view, c.destRect, source.view, c.sourceRect, nullptr);
+      modelStretch(expected.view, c.destRect, source.view, c.sourceRect, keyed ? &key : nullptr);
+      layer::ddraw::stretchPixels(dest.view, c.destRect, source.view, c.sourceRect, keyed ? &key : nullptr);
       // Whole buffers, padding included: nothing outside the rectangle moves.
       ASSERT_EQ(dest.bytes, expected.bytes);
     }
 }
+
+TEST(BlitStretch, MatchesTheModelForEveryLayoutAndScale) { expectStretchesMatchTheModel(1, 5, false); }
 
 TEST(BlitStretch, RandomSizesPickTheModelsColumnsAndRows) {
   std::mt19937 random(77);
@@ -158,28 +170,7 @@ TEST(BlitStretch, ShuffledRowsMatchThePortableOnes) {
   }
 }
 
-TEST(BlitStretch, SkipsKeyedSourcePixelsAndLeavesTheDestinationThere) {
-  uint32_t seed = 100;
-  for (const PixelLayout &layout : kLayouts)
-    for (const StretchCase &c : kCases) {
-      SCOPED_TRACE(testing::Message() << c.name << " at " << layout.bitsPerPixel << " bits");
-      OwnedBuffer source(c.sourceWidth, c.sourceHeight, layout);
-      source.randomize(seed++);
-      // Make about a third of the source the key colour.
-      const uint32_t key = 0x00A5C35Au & layer::ddraw::depthMask(layout);
-      std::mt19937 random(seed++);
-      for (int y = 0; y < c.sourceHeight; ++y)
-        for (int x = 0; x < c.sourceWidth; ++x)
-          if (random() % 3 == 0) layer::writePixel(source.view, x, y, key);
-      OwnedBuffer dest(c.destWidth, c.destHeight, layout, 3);
-      dest.randomize(seed++);
-      OwnedBuffer expected = dest;
-      expected.view.bits = expected.bytes.data();
-      modelStretch(expected.view, c.destRect, source.view, c.sourceRect, &key);
-      layer::ddraw::stretchPixels(dest.view, c.destRect, source.view, c.sourceRect, &key);
-      ASSERT_EQ(dest.bytes, expected.bytes);
-    }
-}
+TEST(BlitStretch, SkipsKeyedSourcePixelsAndLeavesTheDestinationThere) { expectStretchesMatchTheModel(100, 3, true); }
 
 TEST(BlitStretch, ConvertsBetweenLayoutsThroughTheColour) {
   const std::pair<PixelLayout, PixelLayout> pairs[] = {{layer::layout24(), layer::layout32()},

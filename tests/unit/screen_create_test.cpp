@@ -3,6 +3,7 @@
 // display depths, and the release of the display when the Screen goes.
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include <unistd.h>
@@ -122,6 +123,10 @@ struct FailureRow {
   const char *caption;  // null: the box has none
   std::vector<std::string> releasesAndBox;
 };
+
+// Named by the failing call, so that each row's test keeps its name from
+// one build to the next (gtest would print the row's bytes, pointers and all).
+void PrintTo(const FailureRow &row, std::ostream *out) { *out << row.failingCall; }
 
 class ScreenCreateFailureTest : public ScreenTest, public ::testing::WithParamInterface<FailureRow> {};
 

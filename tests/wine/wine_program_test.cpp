@@ -60,7 +60,14 @@ class WineProgramTest : public XScreenTest {
     capture({"wineserver", "-w"}, wineEnvironment(), &code, 60);
   }
   static void TearDownTestSuite() {
-    if (!prefix_.empty()) fs::remove_all(prefix_);
+    if (!prefix_.empty()) {
+      // The prefix's wineserver writes the registry as it ends, a few
+      // seconds after the last program: it must be gone before the prefix.
+      int code = 0;
+      capture({"wineserver", "-w"}, wineEnvironment(), &code, 60);
+      std::error_code ignored;
+      fs::remove_all(prefix_, ignored);
+    }
     prefix_.clear();
   }
   static Environment wineEnvironment() {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace robustness {
+namespace bmptest {
 
 struct SampleBitmap {
   std::string name;  // a file name: "rle8_delta_13x7.bmp"
@@ -30,6 +30,7 @@ std::vector<uint8_t> pngSignatureFile();
 std::vector<uint8_t> textFile();
 
 bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes);
+// Empty when the path is no regular file or cannot be read.
 std::vector<uint8_t> readFile(const std::string &path);
 
-}  // namespace robustness
+}  // namespace bmptest

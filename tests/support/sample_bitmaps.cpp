@@ -1,18 +1,15 @@
-#include "sample_bitmaps.h"
+#include "support/sample_bitmaps.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "support/bmp_writer.h"
 
-namespace robustness {
+namespace bmptest {
 namespace {
-
-using bmptest::bmpColor;
-using bmptest::BmpContents;
-using bmptest::RleStream;
 
 constexpr uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
@@ -190,8 +187,10 @@ bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes) {
 }
 
 std::vector<uint8_t> readFile(const std::string &path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return {};  // reading a directory would throw
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-}  // namespace robustness
+}  // namespace bmptest
