@@ -12,7 +12,7 @@
 #include <ctime>
 #include <vector>
 
-#include "host/sdl/sdl_shown_frame.h"
+#include "core/shown_frame.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void reportAgainstMemcpy(benchmark::State &state, std::clock_t start) {
 // The frame flipped again unchanged: the whole frame is compared.
 void BM_Compare_Unchanged(benchmark::State &state) {
   Frame frame, page;
-  layer::sdl::ShownFrame shown;
+  layer::ShownFrame shown;
   shown.keep(frame.buffer);
   memcpySeconds();
   const std::clock_t start = std::clock();
@@ -75,7 +75,7 @@ BENCHMARK(BM_Compare_Unchanged);
 void BM_Compare_ChangedAndKept(benchmark::State &state) {
   Frame a, b;
   b.bytes.back() ^= 1;
-  layer::sdl::ShownFrame shown;
+  layer::ShownFrame shown;
   shown.keep(a.buffer);
   bool odd = false;
   memcpySeconds();

@@ -57,7 +57,13 @@ InstructionSets detect() {
 
 #else
 
-InstructionSets detect() { return {}; }
+InstructionSets detect() {
+  InstructionSets found;
+#if defined(__wasm_simd128__)
+  found.simd128 = true;  // a module built with it runs only where the engine has it
+#endif
+  return found;
+}
 
 #endif
 

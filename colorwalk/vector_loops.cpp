@@ -2,12 +2,14 @@
 // processor offer, handed the maps in the form they take (tables by field in
 // the 16-bit layouts, maps by byte position in the others). On x86-64,
 // AVX-512 serves the 16-bit layouts' grayscale and channel maps and AVX2 all
-// else; on arm64, NEON serves everything.
+// else; on arm64, NEON serves everything; on WebAssembly, its SIMD serves
+// 24-bit grayscale and the byte layouts' maps.
 #include "vector_loops.h"
 
 #include "colorwalk/color_walk.h"
 #include "neon_kernels.h"
 #include "pixel_layouts.h"
+#include "simd128_loops.h"
 #include "vector_kernels.h"
 
 namespace colorwalk {
@@ -15,12 +17,13 @@ namespace {
 
 using namespace pixelLayouts;
 
-// One instruction set's loops, by the work they do; work left null is
-// declined, and the portable loops do it.
+// One instruction set's loops, by the work they do. Work that `serves`
+// declines (when there is one) is left to the portable loops.
 struct VectorLoops {
   void (*grayscale)(Format format, const PixelRows &rows, ptrdiff_t step);
   void (*mapBytes)(Format format, const PixelRows &rows, ptrdiff_t step, const BytePositions &positions);
   void (*mapWords)(Format format, const PixelRows &rows, ptrdiff_t step, const FieldTables &tables);
+  bool (*serves)(Format format, bool maps) = nullptr;
 };
 
 #ifdef COLORWALK_AVX_LOOPS
@@ -46,6 +49,13 @@ constexpr VectorLoops kAvx512{grayscaleAvx512, vectorLoops::mapByteRows, mapWord
 constexpr VectorLoops kNeon{neonLoops::grayscale, neonLoops::mapByteRows, neonLoops::mapWordRows};
 #endif
 
+#ifdef COLORWALK_SIMD128_LOOPS
+// The compiler's own vectors serve the rest.
+void grayscaleSimd128(Format, const PixelRows &rows, ptrdiff_t step) { simd128Loops::grayscale24(rows, step); }
+bool servedBySimd128(Format format, bool maps) { return format == Format::Rgb24 || (maps && format == Format::Rgb32); }
+constexpr VectorLoops kSimd128{grayscaleSimd128, simd128Loops::mapByteRows, nullptr, servedBySimd128};
+#endif
+
 // The widest loops this build has for this processor, or none.
 const VectorLoops *widestLoops([[maybe_unused]] const InstructionSets &sets) {
 #ifdef COLORWALK_AVX_LOOPS
@@ -54,6 +64,9 @@ const VectorLoops *widestLoops([[maybe_unused]] const InstructionSets &sets) {
 #ifdef COLORWALK_NEON_LOOPS
   if (sets.neon) return &kNeon;
 #endif
+#ifdef COLORWALK_SIMD128_LOOPS
+  if (sets.simd128) return &kSimd128;
+#endif
   return nullptr;
 }
 
@@ -61,14 +74,11 @@ const VectorLoops *widestLoops([[maybe_unused]] const InstructionSets &sets) {
 
 bool walkRowsVector(Format format, const PixelRows &rows, ptrdiff_t step, const ChannelMaps *maps) {
   const VectorLoops *loops = widestLoops(instructionSets());
-  if (loops == nullptr) return false;
+  if (loops == nullptr || (loops->serves && !loops->serves(format, maps != nullptr))) return false;
   if (maps == nullptr) {
-    if (loops->grayscale == nullptr) return false;
     loops->grayscale(format, rows, step);
     return true;
   }
-  const bool words = format == Format::Rgb555 || format == Format::Rgb565;
-  if ((words && loops->mapWords == nullptr) || (!words && loops->mapBytes == nullptr)) return false;
   FieldTables tables;
   switch (format) {
     case Format::Rgb555:

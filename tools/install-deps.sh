@@ -24,6 +24,9 @@ test_packages=(
   clang libclang-rt-14-dev valgrind
   dpkg-dev lintian desktop-file-utils file
   g++-mingw-w64-x86-64 wine wine64
+  # The web page: emscripten builds it; its tests drive Debian's chromium
+  # through playwright-core, which npm installs (below) and node runs.
+  emscripten chromium nodejs npm
 )
 # On x86-64 the tests also make the arm64 program (tools/arm64-build.sh): the
 # cross compiler, qemu's user-mode emulator to run its programs, and the
@@ -35,6 +38,7 @@ if [ "$(dpkg --print-architecture)" = amd64 ]; then
     libsdl2-dev:arm64 libfreetype-dev:arm64 libfontconfig-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64)
   test_packages+=("${arm64_packages[@]}")
 fi
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
 print=0
 if [ "${1:-}" = "--print" ]; then
@@ -54,13 +58,28 @@ if [ $print = 1 ]; then
   exit 0
 fi
 
+# playwright-core, pinned by tests/web/package-lock.json, for the page's tests.
+install_node_modules() {
+  [ "$1" = test ] || return 0
+  local web="$root/tests/web"
+  [ -f "$web/node_modules/.package-lock.json" ] && [ "$web/node_modules/.package-lock.json" -nt "$web/package-lock.json" ] &&
+    return 0
+  echo "corvane: npm ci in tests/web" >&2
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+}
+
 missing=()
 for p in "${packages[@]}"; do
+  # A node that brings its own npm (as NodeSource's does) conflicts with Debian's npm.
+  [ "$p" = npm ] && command -v npm >/dev/null && continue
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  install_node_modules "$1"
+  exit 0
+fi
 
 echo "corvane: installing ${missing[*]}" >&2
 sudo=""
@@ -76,3 +95,4 @@ if [[ " ${missing[*]} " == *":arm64 "* ]] && ! dpkg --print-foreign-architecture
 fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+install_node_modules "$1"

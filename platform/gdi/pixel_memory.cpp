@@ -1,9 +1,9 @@
 // Pixel memory, two kinds. Bitmaps (DIB sections, loaded pictures) are
 // written whole by whoever fills them, so their memory is not cleared, and
-// big ones get a mapping of their own that the kernel can back with huge
-// pages: loading a large picture then costs little more than copying it.
-// DirectDraw surfaces are drawn on before anything fills them, so theirs is
-// zeroed, and starts on a 64-byte line for the vector loops.
+// on Linux big ones get a mapping of their own that the kernel can back with
+// huge pages: loading a large picture then costs little more than copying
+// it. DirectDraw surfaces are drawn on before anything fills them, so theirs
+// is zeroed, and starts on a 64-byte line for the vector loops.
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -12,7 +12,16 @@
 
 #include "gdi_objects.h"
 
+// A mapping of its own is aligned by trimming a larger one with partial
+// munmaps, which only Linux offers among our targets (WebAssembly's mmap
+// refuses them, and a refused trim would leak the whole mapping).
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#define CORVANE_HUGE_PAGE_PIXELS 1
+#endif
+
 namespace layer::gdi {
+
+#ifdef CORVANE_HUGE_PAGE_PIXELS
 
 // Pictures from this size on get a mapping of their own, aligned and advised
 // for huge pages; smaller ones come from the heap.
@@ -42,6 +51,14 @@ void freePixelMemory(void *memory, size_t bytes) {
   }
   munmap(memory, (bytes + kHugePage - 1) & ~(kHugePage - 1));
 }
+
+#else
+
+void *allocatePixelMemory(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
+
+void freePixelMemory(void *memory, size_t) { std::free(memory); }
+
+#endif
 
 // Surface memory starts on a 64-byte line, so that rows whose pitch is a
 // multiple of 64 load and store as whole lines in the vector loops.

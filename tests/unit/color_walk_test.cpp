@@ -139,6 +139,22 @@ TEST(ColorWalk, InstructionSetsAsTheCompilerSeesThemAndHiddenOnRequest) {
   colorwalk::hideInstructionSets(false);
   colorwalk::hideAvx512(false);
   EXPECT_EQ(colorwalk::instructionSets().avx512, sets.avx512);
+  EXPECT_FALSE(sets.simd128);
+}
+#endif
+
+#if defined(__wasm__)
+// WebAssembly's SIMD is the build's (-msimd128), and hidden on request.
+TEST(ColorWalk, Simd128IsTheBuildsAndHiddenOnRequest) {
+#if defined(__wasm_simd128__)
+  EXPECT_TRUE(colorwalk::instructionSets().simd128);
+#else
+  EXPECT_FALSE(colorwalk::instructionSets().simd128);
+#endif
+  EXPECT_FALSE(colorwalk::instructionSets().avx2);
+  colorwalk::hideInstructionSets(true);
+  EXPECT_FALSE(colorwalk::instructionSets().simd128);
+  colorwalk::hideInstructionSets(false);
 }
 #endif
 

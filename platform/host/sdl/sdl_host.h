@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/shown_frame.h"
 #include "host/host.h"
 #include "sdl_frame.h"
-#include "sdl_shown_frame.h"
 
 namespace layer::sdl {
 

@@ -5,16 +5,16 @@
 #include <utility>
 #include <vector>
 
-#include "host/sdl/sdl_shown_frame.h"
+#include "core/shown_frame.h"
 #include "support/test_frame.h"
 
 namespace {
 
 using layer::PixelLayout;
-using layer::sdl::ShownFrame;
+using layer::ShownFrame;
 using testframe::TestFrame;
 
-TEST(SdlShownFrame, AnyVisibleDifferenceCountsAndPaddingDoesNot) {
+TEST(ShownFrame, AnyVisibleDifferenceCountsAndPaddingDoesNot) {
   const PixelLayout layouts[] = {layer::layout8(), layer::layout565(), layer::layout24(), layer::layout32()};
   for (const PixelLayout &layout : layouts) {
     SCOPED_TRACE(layout.bitsPerPixel);
@@ -50,7 +50,7 @@ TEST(SdlShownFrame, AnyVisibleDifferenceCountsAndPaddingDoesNot) {
   EXPECT_TRUE(shown.differs(frame565.buffer));
 }
 
-TEST(SdlShownFrame, EightBitFramesDifferByTheirPalette) {
+TEST(ShownFrame, EightBitFramesDifferByTheirPalette) {
   TestFrame frame(layer::layout8(), 16, 16);
   std::vector<uint32_t> palette(layer::defaultPalette(), layer::defaultPalette() + 256);
   ShownFrame shown;

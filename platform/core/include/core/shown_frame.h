@@ -1,4 +1,4 @@
-// A copy of the frame a window shows, so that a flipped frame equal to it
+// A copy of the frame a host's window shows, so that a flipped frame equal to it
 // need not be uploaded and presented again. The viewer clears and redraws
 // every frame, so "written since the last flip" is true of every frame;
 // only comparing the pixels tells that nothing changed.
@@ -9,7 +9,7 @@
 
 #include "core/pixels.h"
 
-namespace layer::sdl {
+namespace layer {
 
 class ShownFrame {
  public:
@@ -29,4 +29,4 @@ class ShownFrame {
   std::vector<uint8_t> pixels_;    // rows without padding
 };
 
-}  // namespace layer::sdl
+}  // namespace layer

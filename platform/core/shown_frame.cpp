@@ -1,10 +1,10 @@
 // Comparing a flipped frame with the one on the screen: one memcmp per row
 // (a whole 640x480x24 frame costs about as much as one memcpy of it).
-#include "sdl_shown_frame.h"
+#include "core/shown_frame.h"
 
 #include <cstring>
 
-namespace layer::sdl {
+namespace layer {
 namespace {
 
 size_t rowBytes(const PixelBuffer &frame) {
@@ -52,4 +52,4 @@ void ShownFrame::clear() {
   palette_.clear();
 }
 
-}  // namespace layer::sdl
+}  // namespace layer
