@@ -12,7 +12,7 @@
 #include <ctime>
 #include <vector>
 
-#include "host/shown_frame.h"
+#include "core/shown_frame.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// Which instruction set extensions may be used: the processor must have
-// them (cpuid) and the system must save their registers on a task switch
-// (xgetbv), or the first vector instruction faults. One answer on every
-// system, asked once.
+// Which instruction set extensions may be used. On x86 the processor must
+// have them (cpuid) and the system must save their registers on a task
+// switch (xgetbv), or the first vector instruction faults; on arm64 NEON is
+// always there. One answer on every system, asked once.
 #include <atomic>
 
 #include "colorwalk/color_walk.h"
@@ -46,9 +46,24 @@ InstructionSets detect() {
   return found;
 }
 
+#elif defined(__aarch64__)
+
+// Advanced SIMD is part of the arm64 architecture: every processor has it.
+InstructionSets detect() {
+  InstructionSets found;
+  found.neon = true;
+  return found;
+}
+
 #else
 
-InstructionSets detect() { return {}; }
+InstructionSets detect() {
+  InstructionSets found;
+#if defined(__wasm_simd128__)
+  found.simd128 = true;  // a module built with it runs only where the engine has it
+#endif
+  return found;
+}
 
 #endif
 

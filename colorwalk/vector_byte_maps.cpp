@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "byte_lines.h"
 #include "vector_kernels.h"
 #include "vector_shuffle_table.h"
 
@@ -28,69 +29,19 @@ struct ByteTable {
   }
 };
 
-// A byte map that lies on a line, f(c) = base + floor((c * slope + offset) / 65536),
-// as brightening and darkening maps do: applied with 16-bit multiplies it
-// costs a third of a table lookup. The line is taken only when it gives
-// every one of the 256 entries exactly.
+// A byte map that lies on a line (byte_lines.h), applied with 16-bit
+// multiplies: a third of a table lookup's cost.
 struct LinearByteMap {
   bool valid = false;
   uint16_t slope = 0, offset = 0;
   uint8_t base = 0;
 
-  // The search costs more than a small picture's walk, and the same few maps
-  // come back press after press, so the last lines found are kept.
   void prepare(const uint8_t *map) {
-    struct Found {
-      uint8_t map[256];
-      LinearByteMap line;
-    };
-    static Found found[4];
-    static int count = 0, next = 0;
-    for (int i = 0; i < count; ++i)
-      if (std::memcmp(found[i].map, map, 256) == 0) {
-        *this = found[i].line;
-        return;
-      }
-    search(map);
-    std::memcpy(found[next].map, map, 256);
-    found[next].line = *this;
-    next = (next + 1) % 4;
-    count = std::max(count, next == 0 ? 4 : next);
-  }
-
-  void search(const uint8_t *map) {
-    valid = false;
-    const int64_t base0 = map[0];
-    // The slopes that could fit, from the entries' distance to the first one.
-    double low = 0.0, high = 1.0;
-    for (int c = 1; c < 256; ++c) {
-      low = std::max(low, (map[c] - base0 - 1.0) / c);
-      high = std::min(high, (map[c] + 1.0 - base0) / c);
-    }
-    if (low > high) return;
-    const int64_t first = static_cast<int64_t>(low * 65536.0) - 1, last = static_cast<int64_t>(high * 65536.0) + 1;
-    if (last - first > 2048) return;
-    // The slopes that fit lie together, most likely around the middle.
-    const int64_t middle = (first + last) / 2;
-    for (int64_t step = 0; step <= last - first + 2; ++step) {
-      const int64_t p = middle + ((step & 1) ? (step + 1) / 2 : -(step / 2));
-      if (p < 0 || p > 65535) continue;
-      // The offsets that keep every entry in its unit step.
-      int64_t lowest = 0, highest = 65535;
-      for (int64_t c = 0; c < 256; ++c) {
-        lowest = std::max(lowest, 65536 * (map[c] - base0) - c * p);
-        highest = std::min(highest, 65536 * (map[c] + 1 - base0) - c * p - 1);
-      }
-      if (lowest > highest) continue;
-      bool exact = true;
-      for (int64_t c = 0; c < 256 && exact; ++c) exact = base0 + ((c * p + lowest) >> 16) == map[c];
-      if (!exact) continue;
-      slope = static_cast<uint16_t>(p);
-      offset = static_cast<uint16_t>(lowest);
-      base = static_cast<uint8_t>(base0);
-      valid = true;
-      return;
-    }
+    const ByteLine line = lineOf(map);
+    valid = line.valid;
+    slope = line.slope;
+    offset = line.offset;
+    base = line.base;
   }
 
   [[gnu::target("avx2"), gnu::always_inline]] inline Shorts16 apply16(Shorts16 c) const {

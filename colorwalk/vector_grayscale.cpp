@@ -13,15 +13,6 @@ namespace {
 
 using namespace pixelLayouts;
 
-// floor(sum * kThird / 65536) is sum / 3 for every sum of three channels.
-constexpr short kThird = 21846;
-constexpr bool thirdByMultiplyExact() {
-  for (int sum = 0; sum <= 3 * 255; ++sum)
-    if ((sum * kThird) >> 16 != sum / 3) return false;
-  return true;
-}
-static_assert(thirdByMultiplyExact());
-
 // Eight pixels of 32 bits into lanes holding each one's average in the low
 // byte.
 [[gnu::target("avx2"), gnu::always_inline]] inline Lanes8 laneAverages(Bytes32 pixels) {

@@ -14,7 +14,7 @@ target_include_directories(corvane_host_interface INTERFACE ${CMAKE_CURRENT_SOUR
 
 # The part of core that DirectDraw needs.
 add_library(corvane_core STATIC core/format.cpp core/pixels.cpp core/processor_features.cpp core/red_blue_swap.cpp
-  core/reset.cpp)
+  core/reset.cpp core/shown_frame.cpp)
 target_include_directories(corvane_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/core/include)
 target_link_libraries(corvane_core PUBLIC corvane_platform_headers PRIVATE corvane_colorwalk)
 target_link_libraries(corvane_host_interface INTERFACE corvane_core)
@@ -28,8 +28,7 @@ endforeach()
 
 # The Windows host: an object library, so that the program takes all of it.
 file(GLOB WIN32_HOST_SOURCES CONFIGURE_DEPENDS host/win32/*.cpp)
-# host/shown_frame.cpp: the frame on the screen, shared with the SDL host.
-add_library(corvane_host_win32 OBJECT ${WIN32_HOST_SOURCES} host/shown_frame.cpp)
+add_library(corvane_host_win32 OBJECT ${WIN32_HOST_SOURCES})
 target_link_libraries(corvane_host_win32 PUBLIC corvane_host_interface corvane_gdi corvane_user)
 
 # DirectDraw, plain and in the test build that honours injected faults

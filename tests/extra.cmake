@@ -8,7 +8,7 @@ if(TARGET corvane_host_sdl)
   pkg_check_modules(X11_FOR_TESTS REQUIRED IMPORTED_TARGET x11)
   file(GLOB SDL_HOST_PIECES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/sdl/*.cpp)
   list(FILTER SDL_HOST_PIECES EXCLUDE REGEX "sdl_(instance|library)\\.cpp$")  # the tests link SDL itself
-  add_library(corvane_sdl_host_pieces STATIC ${SDL_HOST_PIECES} ${CMAKE_SOURCE_DIR}/platform/host/shown_frame.cpp)
+  add_library(corvane_sdl_host_pieces STATIC ${SDL_HOST_PIECES})
   target_link_libraries(corvane_sdl_host_pieces PUBLIC corvane_host_interface corvane_layer_testing
     PkgConfig::SDL2_FOR_TESTS PkgConfig::X11_FOR_TESTS ${CMAKE_DL_LIBS})
   file(GLOB SDL_PIECE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/sdl_*_test.cpp

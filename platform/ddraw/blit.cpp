@@ -4,12 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "core/raw_pixel.h"
+
 #if defined(__GNUC__) && defined(__x86_64__)
 #define CORVANE_X86_SHUFFLE 1
 #include <immintrin.h>
 
 #include "core/processor_features.h"
-#include "core/raw_pixel.h"
 #endif
 
 namespace layer::ddraw {

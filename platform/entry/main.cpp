@@ -1,7 +1,11 @@
-// The process entry of Linux builds: hands over to the program's WinMain with
-// the module's instance handle and the command line as one string.
+// The process entry of Linux and web builds: hands over to the program's
+// WinMain with the module's instance handle and the command line as one
+// string, and exits with its result. exit() is what returning from main
+// does; the web build needs it said, because there main has long returned
+// to the browser by the time WinMain's loop ends (ASYNCIFY).
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 int main(int argc, char **argv) {
@@ -10,5 +14,5 @@ int main(int argc, char **argv) {
     if (i > 1) commandLine += ' ';
     commandLine += argv[i];
   }
-  return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+  std::exit(WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT));
 }

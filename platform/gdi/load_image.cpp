@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bmp_decoder.h"
+#include "core/integer_names.h"
 #include "core/trace.h"
 #include "gdi_objects.h"
 
@@ -105,15 +106,13 @@ HANDLE fail(DWORD error) {
   return nullptr;
 }
 
-bool isIntegerResource(LPCSTR name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
-
 }  // namespace
 
 extern "C" HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, int height, UINT flags) {
   auto arguments = [&] {
-    std::string nameText = !name                     ? std::string("null")
-                           : isIntegerResource(name) ? format("#%u", unsigned(reinterpret_cast<uintptr_t>(name)))
-                                                     : format("\"%s\"", name);
+    std::string nameText = !name                 ? std::string("null")
+                           : isIntegerName(name) ? format("#%u", integerNameValue(name))
+                                                 : format("\"%s\"", name);
     return format("%s, %s, %u, %d, %d, 0x%X", instance ? "module" : "null", nameText.c_str(), unsigned(type), width,
                   height, unsigned(flags));
   };
@@ -123,12 +122,12 @@ extern "C" HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, 
 
   BmpResult result;
   if (flags & LR_LOADFROMFILE) {
-    if (isIntegerResource(name)) return fail(ERROR_FILE_NOT_FOUND);
+    if (isIntegerName(name)) return fail(ERROR_FILE_NOT_FOUND);
     result = decodeBmpFile(name);
   } else {
     // Only the program's own module has bitmap resources; no module means the
     // system's bitmaps, which are addressed by number and not offered here.
-    if (!instance || instance != GetModuleHandleA(nullptr) || isIntegerResource(name))
+    if (!instance || instance != GetModuleHandleA(nullptr) || isIntegerName(name))
       return fail(ERROR_RESOURCE_NAME_NOT_FOUND);
     auto it = resources().find(name);
     if (it == resources().end()) return fail(ERROR_RESOURCE_NAME_NOT_FOUND);

@@ -1,11 +1,12 @@
 // Pixel memory, two kinds. Bitmaps (DIB sections, loaded pictures) are
 // written whole by whoever fills them, so their memory is not cleared, and
-// big ones get a mapping of their own that the kernel can back with huge
-// pages: loading a large picture then costs little more than copying it.
-// DirectDraw surfaces are drawn on before anything fills them, so theirs is
-// zeroed, and starts on a 64-byte line for the vector loops; from 512 KiB
-// on (a 640x480 display's pages too) they are such a mapping, whose fresh
-// pages the kernel gives zeroed: no clearing pass, and few page faults.
+// on Linux big ones get a mapping of their own that the kernel can back with
+// huge pages: loading a large picture then costs little more than copying
+// it. DirectDraw surfaces are drawn on before anything fills them, so theirs
+// is zeroed, and starts on a 64-byte line for the vector loops; on Linux,
+// from 512 KiB on (a 640x480 display's pages too), they are such a mapping,
+// whose fresh pages the kernel gives zeroed: no clearing pass, and few page
+// faults.
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -15,7 +16,16 @@
 
 #include "gdi_objects.h"
 
+// A mapping of its own is aligned by trimming a larger one with partial
+// munmaps, which only Linux offers among our targets (WebAssembly's mmap
+// refuses them, and a refused trim would leak the whole mapping).
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#define CORVANE_HUGE_PAGE_PIXELS 1
+#endif
+
 namespace layer::gdi {
+
+#ifdef CORVANE_HUGE_PAGE_PIXELS
 
 // Pictures from this size on get a mapping of their own, aligned and advised
 // for huge pages; smaller ones come from the heap.
@@ -68,16 +78,26 @@ void freePixelMemory(void *memory, size_t bytes) {
   unmapPages(memory, bytes);
 }
 
+#else
+
+void *allocatePixelMemory(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
+
+void freePixelMemory(void *memory, size_t) { std::free(memory); }
+
+#endif
+
 // Surface memory starts on a 64-byte line, so that rows whose pitch is a
 // multiple of 64 load and store as whole lines in the vector loops.
 uint8_t *allocateSurfaceMemory(size_t bytes) {
-  if (bytes > SIZE_MAX - kHugePage) return nullptr;
+  if (bytes > SIZE_MAX - (size_t(4) << 20)) return nullptr;
+#ifdef CORVANE_HUGE_PAGE_PIXELS
   if (bytes >= kMappedSurface) {
     auto *memory = static_cast<uint8_t *>(mapZeroedPages(bytes));
     if (!memory) return nullptr;
     mappedSurfaces()[memory] = bytes;
     return memory;
   }
+#endif
   const size_t rounded = (bytes + 63) & ~size_t{63};
   void *memory = std::aligned_alloc(64, rounded);
   if (memory) std::memset(memory, 0, rounded);
@@ -86,15 +106,16 @@ uint8_t *allocateSurfaceMemory(size_t bytes) {
 
 void freeSurfaceMemory(uint8_t *memory) {
   if (!memory) return;
+#ifdef CORVANE_HUGE_PAGE_PIXELS
   auto &mapped = mappedSurfaces();
-  auto found = mapped.find(memory);
-  if (found == mapped.end()) {
-    std::free(memory);
+  if (auto found = mapped.find(memory); found != mapped.end()) {
+    const size_t bytes = found->second;
+    mapped.erase(found);
+    unmapPages(memory, bytes);
     return;
   }
-  const size_t bytes = found->second;
-  mapped.erase(found);
-  unmapPages(memory, bytes);
+#endif
+  std::free(memory);
 }
 
 }  // namespace layer::gdi

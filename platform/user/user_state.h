@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/integer_names.h"
 #include "core/trace.h"
 #include "user/user_internal.h"
 
@@ -41,7 +42,9 @@ struct QueuedMessage {
 
 struct UserState {
   std::map<std::string, WindowClass> classes;  // by lower-case name
-  ATOM nextAtom = 0xC000;
+  // Class atoms take the top quarter of the integer names, 0xC000 to 0xFFFF
+  // as on the platform, and are not used again.
+  unsigned nextAtom = static_cast<unsigned>(integerNameLimit() - integerNameLimit() / 4);
   std::map<int, Window> windows;  // by id; destroyed windows stay, marked dead
   int nextWindowId = 1;
   HWND foreground = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/desktop.h"
+#include "core/integer_names.h"
 #include "core/trace.h"
 #include "host/host.h"
 #include "user/user_internal.h"
@@ -23,11 +24,11 @@ std::string lowerCase(const char *text) {
   return out;
 }
 
-bool isAtom(LPCSTR name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
+bool isAtom(LPCSTR name) { return isIntegerName(name); }
 
 std::string classText(LPCSTR name) {
   if (name == nullptr) return "NULL";
-  if (isAtom(name)) return format("#%u", static_cast<unsigned>(reinterpret_cast<uintptr_t>(name)));
+  if (isAtom(name)) return format("#%u", integerNameValue(name));
   return format("\"%s\"", name);
 }
 
@@ -36,7 +37,7 @@ WindowClass *findClass(LPCSTR name) {
   if (name == nullptr) return nullptr;
   UserState &s = state();
   if (isAtom(name)) {
-    auto atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(name));
+    auto atom = static_cast<ATOM>(integerNameValue(name));
     for (auto &[key, c] : s.classes)
       if (c.atom == atom) return &c;
     return nullptr;
@@ -161,9 +162,13 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA *windowClass) {
     return 0;
   }
   UserState &s = state();
+  if (s.nextAtom >= layer::integerNameLimit()) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);  // every class atom is taken
+    return 0;
+  }
   WindowClass c;
   c.name = name;
-  c.atom = s.nextAtom++;
+  c.atom = static_cast<ATOM>(s.nextAtom++);
   c.description = *windowClass;
   c.description.lpszClassName = nullptr;  // the caller's string need not outlive the call
   c.description.lpszMenuName = nullptr;

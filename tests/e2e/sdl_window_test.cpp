@@ -69,17 +69,7 @@ class SdlWindowTest : public XScreenTest {
   }
 
   // The viewer's window once it is mapped; keys sent before are lost.
-  std::string waitForWindow(const std::string &name = "^Corvane$") {
-    const auto end = Clock::now() + std::chrono::seconds(30);
-    while (Clock::now() < end) {
-      int code = 0;
-      std::string out = capture({"xdotool", "search", "--onlyvisible", "--name", name}, x(), &code, 5);
-      if (code == 0 && !out.empty()) return out.substr(0, out.find('\n'));
-      if (!viewer_.running() && name == "^Corvane$") break;
-      pause(0.1);
-    }
-    return {};
-  }
+  std::string waitForWindow() { return XScreenTest::waitForWindow(viewer_, "^Corvane$", 30); }
 
   // A new screen, the viewer on it and its first frame, centred; the
   // viewer's window, or "" after a failure.

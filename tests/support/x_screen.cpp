@@ -174,6 +174,18 @@ void XScreenTest::startScreen(int width, int height, const std::vector<std::stri
   height_ = height;
 }
 
+std::string XScreenTest::waitForWindow(Child &program, const std::string &name, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    int code = 0;
+    std::string out = capture({"xdotool", "search", "--onlyvisible", "--name", name}, x(), &code, 5);
+    if (code == 0 && !out.empty()) return out.substr(0, out.find('\n'));
+    if (!program.running()) break;
+    pause(0.1);
+  }
+  return {};
+}
+
 void XScreenTest::xdotool(const std::vector<std::string> &arguments) {
   std::vector<std::string> argv{"xdotool"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());

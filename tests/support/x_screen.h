@@ -131,6 +131,10 @@ class XScreenTest : public ::testing::Test {
   void startScreen(int width, int height, const std::vector<std::string> &options = {});
   Environment x() const { return {{"DISPLAY", display_}}; }
 
+  // The id of a visible window whose name matches `name` once there is
+  // one, or "" when `program` ends or the time is up first.
+  std::string waitForWindow(Child &program, const std::string &name, double seconds);
+
   void xdotool(const std::vector<std::string> &arguments);
   void key(const std::string &name) { xdotool({"key", name}); }
   RgbImage screenshot();

@@ -1,6 +1,7 @@
 // The colour walk on its own: the layouts it knows by their masks, and every
-// path it has (the widest this processor offers, AVX2 alone, the portable
-// loops) against a plain per-pixel model, with maps of every shape (lines,
+// path it has (the widest this processor offers: AVX-512 on x86-64 where
+// there, NEON on arm64; AVX2 alone; the portable loops) against a plain
+// per-pixel model, with maps of every shape (lines,
 // complements, identities, arbitrary tables), grayscale and colour keys,
 // over odd widths and steps whose padding must stay untouched.
 #include <gtest/gtest.h>
@@ -138,8 +139,41 @@ TEST(ColorWalk, InstructionSetsAsTheCompilerSeesThemAndHiddenOnRequest) {
   colorwalk::hideInstructionSets(false);
   colorwalk::hideAvx512(false);
   EXPECT_EQ(colorwalk::instructionSets().avx512, sets.avx512);
+  EXPECT_FALSE(sets.simd128);
 }
 #endif
+
+#if defined(__wasm__)
+// WebAssembly's SIMD is the build's (-msimd128), and hidden on request.
+TEST(ColorWalk, Simd128IsTheBuildsAndHiddenOnRequest) {
+#if defined(__wasm_simd128__)
+  EXPECT_TRUE(colorwalk::instructionSets().simd128);
+#else
+  EXPECT_FALSE(colorwalk::instructionSets().simd128);
+#endif
+  EXPECT_FALSE(colorwalk::instructionSets().avx2);
+  colorwalk::hideInstructionSets(true);
+  EXPECT_FALSE(colorwalk::instructionSets().simd128);
+  colorwalk::hideInstructionSets(false);
+}
+#endif
+
+// The widest path is the processor's: NEON on every arm64 processor, none of
+// x86's there. Hidden, nothing is left, and the portable loops run.
+TEST(ColorWalk, TheWidestPathIsTheProcessorsAndHidingLeavesThePortableLoops) {
+  const colorwalk::InstructionSets sets = colorwalk::instructionSets();
+#if defined(__aarch64__)
+  EXPECT_TRUE(sets.neon);
+  EXPECT_FALSE(sets.ssse3 || sets.avx2 || sets.avx512);
+#else
+  EXPECT_FALSE(sets.neon);
+#endif
+  colorwalk::hideInstructionSets(true);
+  const colorwalk::InstructionSets hidden = colorwalk::instructionSets();
+  colorwalk::hideInstructionSets(false);
+  EXPECT_FALSE(hidden.neon || hidden.ssse3 || hidden.sse41 || hidden.sse42 || hidden.avx || hidden.avx2 ||
+               hidden.avx512);
+}
 
 class ColorWalkPaths : public ::testing::TestWithParam<Path> {};
 

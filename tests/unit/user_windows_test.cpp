@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/headless/headless_host.h"
@@ -96,6 +97,40 @@ TEST_F(UserWindows, ClassRegisteredTwiceFailsAndUnregisteringFreesTheName) {
   EXPECT_FALSE(UnregisterClassA("Other", nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
   EXPECT_NE(RegisterClassA(&wc), 0);
+}
+
+// An atom travels in the class name's place, as the platform's MAKEINTATOM puts it.
+LPCSTR atomName(ATOM atom) { return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(atom)); }
+
+TEST_F(UserWindows, ClassAtomsNameTheirClassesAndRunOutWithoutWrapping) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = recordingProc;
+  wc.lpszClassName = "ByAtom";
+  const ATOM first = RegisterClassA(&wc);
+  ASSERT_GT(first, 0xC000);  // the top quarter of the integer names, after "Test"
+  HWND window = CreateWindowExA(0, atomName(first), "x", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(UnregisterClassA(atomName(first), nullptr)) << "a window of the class is alive";
+  EXPECT_EQ(CreateWindowExA(0, atomName(0xBFFF), "x", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+
+  // Every atom up to 0xFFFF is handed out once; then registering fails
+  // rather than handing out atom 0 and the numbers below 0xC000.
+  std::vector<std::string> names;
+  ATOM last = first;
+  for (unsigned n = 0;; ++n) {
+    names.push_back("Class" + std::to_string(n));
+    wc.lpszClassName = names.back().c_str();
+    const ATOM atom = RegisterClassA(&wc);
+    if (atom == 0) break;
+    ASSERT_EQ(atom, last + 1);
+    last = atom;
+  }
+  EXPECT_EQ(last, 0xFFFF);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  layer::reset();
+  wc.lpszClassName = "Again";
+  EXPECT_EQ(RegisterClassA(&wc), 0xC000);
 }
 
 TEST_F(UserWindows, ClassWithLiveWindowsStaysRegistered) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/shown_frame.h"
 #include "host/host.h"
-#include "../shown_frame.h"
 #include "sdl_frame.h"
 #include "x11_early_window.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "dib_info.h"
-#include "../shown_frame.h"
+#include "core/shown_frame.h"
 #include "win32_windows.h"
 
 namespace layer::win32 {

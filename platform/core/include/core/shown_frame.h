@@ -1,4 +1,4 @@
-// A copy of the frame a window shows, so that a flipped frame equal to it
+// A copy of the frame a host's window shows, so that a flipped frame equal to it
 // need not be uploaded and presented again, and so that the window can be
 // painted again from it. The viewer clears and redraws every frame, so
 // "written since the last flip" is true of every frame; only comparing the

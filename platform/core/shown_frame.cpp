@@ -1,6 +1,6 @@
 // Comparing a flipped frame with the one on the screen: one memcmp per row
 // (a whole 640x480x24 frame costs about as much as one memcpy of it).
-#include "shown_frame.h"
+#include "core/shown_frame.h"
 
 #include <cstring>
 

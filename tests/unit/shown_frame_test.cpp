@@ -1,14 +1,13 @@
 // Telling a changed frame from the one on screen: any visible difference
 // counts, padding and pitch do not, and 8-bit frames differ by their palette;
-// and the kept frame as a host paints it again: the same pixels, rows on 4
-// bytes as a DIB's, the palette in use. (ShownFrame, platform/host/, serves
-// the SDL and the Windows host.)
+// and the kept frame as a host paints it again (the Windows host does): the
+// same pixels, rows on 4 bytes as a DIB's, the palette in use.
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
-#include "host/shown_frame.h"
+#include "core/shown_frame.h"
 #include "support/test_frame.h"
 
 namespace {
@@ -17,7 +16,7 @@ using layer::PixelLayout;
 using layer::ShownFrame;
 using testframe::TestFrame;
 
-TEST(SdlShownFrame, AnyVisibleDifferenceCountsAndPaddingDoesNot) {
+TEST(ShownFrame, AnyVisibleDifferenceCountsAndPaddingDoesNot) {
   const PixelLayout layouts[] = {layer::layout8(), layer::layout565(), layer::layout24(), layer::layout32()};
   for (const PixelLayout &layout : layouts) {
     SCOPED_TRACE(layout.bitsPerPixel);
@@ -53,7 +52,7 @@ TEST(SdlShownFrame, AnyVisibleDifferenceCountsAndPaddingDoesNot) {
   EXPECT_TRUE(shown.differs(frame565.buffer));
 }
 
-TEST(SdlShownFrame, EightBitFramesDifferByTheirPalette) {
+TEST(ShownFrame, EightBitFramesDifferByTheirPalette) {
   TestFrame frame(layer::layout8(), 16, 16);
   std::vector<uint32_t> palette(layer::defaultPalette(), layer::defaultPalette() + 256);
   ShownFrame shown;
@@ -68,7 +67,7 @@ TEST(SdlShownFrame, EightBitFramesDifferByTheirPalette) {
   EXPECT_TRUE(shown.differs(frame.buffer));
 }
 
-TEST(SdlShownFrame, TheKeptFrameIsViewedWithItsPixelsOnAlignedRowsAndItsPalette) {
+TEST(ShownFrame, TheKeptFrameIsViewedWithItsPixelsOnAlignedRowsAndItsPalette) {
   ShownFrame shown;
   EXPECT_EQ(shown.view().bits, nullptr) << "nothing kept";
   for (const PixelLayout &layout : {layer::layout8(), layer::layout565(), layer::layout24()}) {
