@@ -26,14 +26,10 @@ for tool in Xvfb feh convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "start_against_feh: $tool is missing (tools/install-deps.sh)" >&2; exit 2; }
 done
 
+# shellcheck source=../tools/virtual-display.sh
+. "$root/tools/virtual-display.sh"
 work="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+clean_up_virtual_display_on_exit "$work"
 
 green=2A7F3C
 mkdir -p "$work/small" "$work/big"
@@ -42,8 +38,6 @@ convert -size 127x64 xc:'#204080' -fill "#$green" -draw 'rectangle 32,16 95,47' 
 convert -size 4096x3072 gradient:'#c03020-#2040c0' -fill "#$green" -draw 'rectangle 1024,768 3071,2303' \
   -alpha off -type TrueColor BMP3:"$work/big/intro.bmp" || exit 2
 
-# shellcheck source=../tools/virtual-display.sh
-. "$root/tools/virtual-display.sh"
 # The server runs with -noreset: it does not start over between two programs.
 start_virtual_display "$work" start_against_feh || exit 1
 

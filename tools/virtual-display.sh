@@ -24,3 +24,10 @@ start_virtual_display() {
   fi
   export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 }
+
+# Ends the X server (and whatever else the script started) and removes the
+# folder WORK when the script exits.
+clean_up_virtual_display_on_exit() {
+  virtual_display_work="$1"
+  trap '[ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$virtual_display_work"' EXIT
+}

@@ -5,8 +5,8 @@
 // every surface before the program hears of it.
 #include <algorithm>
 
-#include "dib_info.h"
 #include "core/shown_frame.h"
+#include "dib_info.h"
 #include "win32_windows.h"
 
 namespace layer::win32 {
