@@ -21,17 +21,11 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null 2>&1 || { echo "start_time: $tool is missing" >&2; exit 2; }
 done
 
-work="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 # shellcheck source=../tools/virtual-display.sh
 . "$root/tools/virtual-display.sh"
+work="$(mktemp -d)"
+clean_up_virtual_display_on_exit "$work"
+
 start_virtual_display "$work" start_time || exit 1
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }

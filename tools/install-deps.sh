@@ -14,7 +14,7 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-liberation
   xvfb xdotool x11-utils imagemagick
 )
 test_packages=(
@@ -22,6 +22,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   libpixman-1-dev libstb-dev
   clang libclang-rt-14-dev valgrind
+  feh
   dpkg-dev lintian desktop-file-utils file
   g++-mingw-w64-x86-64 wine wine64
   # The web page: emscripten builds it; its tests drive Debian's chromium

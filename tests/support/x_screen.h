@@ -169,9 +169,15 @@ class XScreenTest : public ::testing::Test {
   void takeFocusAway();
   void giveFocusBack(const std::string &window);
 
+  // A window of another program over part of the screen (xev's, white, not
+  // taking the focus), and its going away: the program's window under it
+  // has to paint that part again.
+  void cover(int left, int top, int width, int height);
+  void uncover();
+
   std::string dir_, display_;
   int width_ = 0, height_ = 0;
-  Child xvfb_, thief_;
+  Child xvfb_, thief_, cover_;
 };
 
 }  // namespace xscreen
