@@ -16,15 +16,10 @@ rounds="${2:-11}"
 shots="$(mkdir -p "${3:-./start-shots}" && realpath "${3:-./start-shots}")"
 viewer="$build/viewer/corvane"
 watch="$build/bench/centre_watch"
-for program in "$viewer" "$watch"; do
-  if [ ! -x "$program" ]; then
-    echo "start_against_feh: no $program (cmake --build $build --target corvane centre_watch)" >&2
-    exit 2
-  fi
-done
-for tool in Xvfb feh convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "start_against_feh: $tool is missing (tools/install-deps.sh)" >&2; exit 2; }
-done
+# shellcheck source=bench_script.sh
+. "$root/bench/bench_script.sh"
+need_programs start_against_feh "$build" corvane=viewer/corvane centre_watch=bench/centre_watch
+need_tools start_against_feh Xvfb feh convert
 
 # shellcheck source=../tools/virtual-display.sh
 . "$root/tools/virtual-display.sh"
@@ -40,8 +35,6 @@ convert -size 4096x3072 gradient:'#c03020-#2040c0' -fill "#$green" -draw 'rectan
 
 # The server runs with -noreset: it does not start over between two programs.
 start_virtual_display "$work" start_against_feh || exit 1
-
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 # One launch: PROGRAM PICTURE SHOT; prints milliseconds, or nothing.
 corvane_once() { (cd "$work/$1" && "$watch" "$green" "$2" "$viewer" 2>/dev/null); }

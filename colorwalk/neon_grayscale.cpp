@@ -78,16 +78,15 @@ void grayscaleWords(const PixelRows &rows, ptrdiff_t step) {
 }  // namespace
 
 void grayscale(Format format, const PixelRows &rows, ptrdiff_t step) {
-  switch (format) {
-    case Format::Rgb555:
-      return grayscaleWords<Layout555>(rows, step);
-    case Format::Rgb565:
-      return grayscaleWords<Layout565>(rows, step);
-    case Format::Rgb24:
-      return grayscale24(rows, step);
-    case Format::Rgb32:
-      return grayscale32(rows, step);
-  }
+  withLayout(format, [&](auto layout) {
+    using L = decltype(layout);
+    if constexpr (L::bytes == 2)
+      grayscaleWords<L>(rows, step);
+    else if constexpr (L::bytes == 3)
+      grayscale24(rows, step);
+    else
+      grayscale32(rows, step);
+  });
 }
 
 }  // namespace colorwalk::neonLoops

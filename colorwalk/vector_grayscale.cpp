@@ -121,16 +121,15 @@ template <class L>
 }  // namespace
 
 void grayscale(Format format, const PixelRows &rows, ptrdiff_t step) {
-  switch (format) {
-    case Format::Rgb555:
-      return grayscaleWordsAvx2<Layout555>(rows, step);
-    case Format::Rgb565:
-      return grayscaleWordsAvx2<Layout565>(rows, step);
-    case Format::Rgb24:
-      return grayscale24Avx2(rows, step);
-    case Format::Rgb32:
-      return grayscale32Avx2(rows, step);
-  }
+  withLayout(format, [&](auto layout) {
+    using L = decltype(layout);
+    if constexpr (L::bytes == 2)
+      grayscaleWordsAvx2<L>(rows, step);
+    else if constexpr (L::bytes == 3)
+      grayscale24Avx2(rows, step);
+    else
+      grayscale32Avx2(rows, step);
+  });
 }
 
 }  // namespace colorwalk::vectorLoops
