@@ -49,12 +49,8 @@ std::string PageRun::whyUnavailable() {
 
 PageRun::PageRun(const std::string &script, const PageOptions &options) {
   workDir_ = runfolder::make("web-runs", "page");
-  if (workDir_.empty()) {
-    ADD_FAILURE() << "cannot make a working directory";
-    return;
-  }
+  if (workDir_.empty()) return;
   outDir_ = workDir_ + "/out";
-  fs::create_directories(outDir_);
   for (const auto &[name, picture] : options.pictures) writeBmp24(workDir_ + "/" + name, picture);
   for (const auto &[name, bytes] : options.files)
     std::ofstream(workDir_ + "/" + name, std::ios::binary)

@@ -18,7 +18,12 @@ std::string make(const std::string &area, const std::string &fallbackName) {
   const fs::path base = fs::path(CORVANE_BINARY_DIR) / area;
   fs::create_directories(base);
   std::string pattern = (base / (name + "-XXXXXX")).string();
-  return mkdtemp(pattern.data()) ? pattern : std::string();
+  if (!mkdtemp(pattern.data())) {
+    ADD_FAILURE() << "cannot make a folder in " << base;
+    return {};
+  }
+  fs::create_directories(pattern + "/out");
+  return pattern;
 }
 
 void finish(const std::string &folder, const std::string &what) {

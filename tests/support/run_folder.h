@@ -7,7 +7,9 @@
 
 namespace runfolder {
 
-// A new folder under CORVANE_BINARY_DIR/`area`; empty when none could be made.
+// A new folder under CORVANE_BINARY_DIR/`area`, with an empty folder out/
+// in it for what the run writes; empty, and the test failed, when none could
+// be made.
 std::string make(const std::string &area, const std::string &fallbackName);
 // Removes the folder, or keeps it and prints where when the test failed.
 void finish(const std::string &folder, const std::string &what);
