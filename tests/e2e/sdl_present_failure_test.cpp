@@ -70,26 +70,26 @@ TEST(SdlPresentFailure, AFrameSdlDidNotTakeOrDrawIsPresentedAgainAtTheNextFlip) 
   EXPECT_EQ(updates, 1);
   EXPECT_EQ(shownValue(), 0x20u);
 
-  // The update fails: the light frame is not on the screen, so the same
-  // frame at the next flip is uploaded, not skipped as already shown.
-  failUpdates = true;
-  host.present(1, light.buffer);
-  failUpdates = false;
-  EXPECT_EQ(updates, 2);
-  host.present(1, light.buffer);
-  EXPECT_EQ(updates, 3);
+  // A flip whose frame fails to go up, then the same frame again: uploaded
+  // once more, not skipped as already shown.
+  auto failThenRetry = [&](bool &fail, const Frame &frame, int updatesBefore) {
+    fail = true;
+    host.present(1, frame.buffer);
+    fail = false;
+    EXPECT_EQ(updates, updatesBefore + 1);
+    host.present(1, frame.buffer);
+    EXPECT_EQ(updates, updatesBefore + 2);
+  };
+
+  // The update fails: the light frame is not on the screen.
+  failThenRetry(failUpdates, light, 1);
   EXPECT_EQ(host.stats().skipped, 0);
   EXPECT_EQ(shownValue(), 0xC0u);
   host.present(1, light.buffer);
   EXPECT_EQ(host.stats().skipped, 1) << "once shown, an equal frame is skipped again";
 
   // The update works but drawing fails: the dark frame goes up again too.
-  failRenders = true;
-  host.present(1, dark.buffer);
-  failRenders = false;
-  EXPECT_EQ(updates, 4);
-  host.present(1, dark.buffer);
-  EXPECT_EQ(updates, 5);
+  failThenRetry(failRenders, dark, 3);
   EXPECT_EQ(host.stats().skipped, 1);
   EXPECT_EQ(shownValue(), 0x20u);
 
