@@ -11,30 +11,17 @@ build="$(realpath "${1:-$root/build}")"
 rounds="${2:-5}"
 viewer="$build/viewer/corvane"
 floor="$build/bench/sdl_start_floor"
-for program in "$viewer" "$floor"; do
-  if [ ! -x "$program" ]; then
-    echo "start_time: no $program (cmake --build $build --target corvane sdl_start_floor)" >&2
-    exit 2
-  fi
-done
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "start_time: $tool is missing" >&2; exit 2; }
-done
-
-work="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=bench_script.sh
+. "$root/bench/bench_script.sh"
+need_programs start_time "$build" corvane=viewer/corvane sdl_start_floor=bench/sdl_start_floor
+need_tools start_time Xvfb xdotool
 
 # shellcheck source=../tools/virtual-display.sh
 . "$root/tools/virtual-display.sh"
-start_virtual_display "$work" start_time || exit 1
+work="$(mktemp -d)"
+clean_up_virtual_display_on_exit "$work"
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+start_virtual_display "$work" start_time || exit 1
 
 : >"$work/viewer" >"$work/floor"
 for round in $(seq "$rounds"); do

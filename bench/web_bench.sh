@@ -21,13 +21,14 @@ rounds="${2:-5}"
 pairs="${3:-41}"
 page="$build/web"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-for needed in "$build/bench/op_times" "$page/corvane.wasm"; do
-  [ -e "$needed" ] || { echo "web_bench: no $needed (build it first)" >&2; exit 2; }
-done
+# shellcheck source=bench_script.sh
+. "$root/bench/bench_script.sh"
+need_programs web_bench "$build" op_times=bench/op_times
+need_tools web_bench node
+[ -e "$page/corvane.wasm" ] || { echo "web_bench: no page in $page (tools/web-build.sh $page)" >&2; exit 2; }
 CORVANE_WEB_BENCH=1 CORVANE_GLYPH_TABLE_MAKER="$build/platform/make_glyph_table" \
   "$root/tools/web-build.sh" "$page" >/dev/null
 ops="$page/.build/web/bench-web"
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 echo "== the page's code, gzipped (gzip -9)"
 total=0

@@ -1,7 +1,7 @@
-// Which instruction set extensions may be used: the processor must have
-// them (cpuid) and the system must save their registers on a task switch
-// (xgetbv), or the first vector instruction faults. One answer on every
-// system, asked once.
+// Which instruction set extensions may be used. On x86 the processor must
+// have them (cpuid) and the system must save their registers on a task
+// switch (xgetbv), or the first vector instruction faults; on arm64 NEON is
+// always there. One answer on every system, asked once.
 #include <atomic>
 
 #include "colorwalk/color_walk.h"
@@ -43,6 +43,15 @@ InstructionSets detect() {
   if (__get_cpuid_count(7, 0, &a, &b7, &c, &d) == 0) b7 = 0;
   found.avx2 = found.avx && bit(b7, 5);
   found.avx512 = zmmSaved && bit(b7, 16) && bit(b7, 30) && bit(b7, 31);
+  return found;
+}
+
+#elif defined(__aarch64__)
+
+// Advanced SIMD is part of the arm64 architecture: every processor has it.
+InstructionSets detect() {
+  InstructionSets found;
+  found.neon = true;
   return found;
 }
 

@@ -1,6 +1,7 @@
 // Rows of pixel memory as the walk's loops see them, the layouts by name,
-// and the plain grayscale loop over one row, which the portable walk runs
-// over whole rows and the vector loops over the pixels left at a row's end.
+// the plain grayscale loop over one row, which the portable walk runs over
+// whole rows and the vector loops over the pixels left at a row's end, and
+// the vector loops' walk through the blocks of every row.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +37,23 @@ template <class L>
   uint8_t *row = rows.first;
   const int32_t width = rows.width, height = rows.height;
   for (int32_t y = 0; y < height; ++y, row += step) grayRow<L>(row, width);
+}
+
+// Calls block(p) on each whole block of `Pixels` pixels (`Bytes` bytes) of
+// every row, and tail(p, count) on the pixels left at the row's end. The
+// bounds are read once, so that stores into the rows cannot change them.
+// (The AVX loops have their own, eachBlock, compiled for AVX2 as the blocks
+// it inlines must be.)
+template <int Pixels, int Bytes, class Block, class Tail>
+[[gnu::always_inline]] inline void walkBlocks(const PixelRows &rows, ptrdiff_t step, Block block, Tail tail) {
+  uint8_t *row = rows.first;
+  const int32_t width = rows.width, height = rows.height;
+  for (int32_t y = 0; y < height; ++y, row += step) {
+    uint8_t *p = row;
+    int32_t x = 0;
+    for (; x + Pixels <= width; x += Pixels, p += Bytes) block(p);
+    tail(p, width - x);
+  }
 }
 
 }  // namespace colorwalk

@@ -12,18 +12,10 @@
 #include <wasm_simd128.h>
 
 #include "pixel_layouts.h"
+#include "thirds.h"
 
 namespace colorwalk::simd128Loops {
 namespace {
-
-// floor(sum * kThird / 65536) is sum / 3 for every sum of three channels.
-constexpr int kThird = 21846;
-constexpr bool thirdByMultiplyExact() {
-  for (int sum = 0; sum <= 3 * 255; ++sum)
-    if ((sum * kThird) >> 16 != sum / 3) return false;
-  return true;
-}
-static_assert(thirdByMultiplyExact());
 
 // Four pixels' averages, one in each 32-bit lane: red + green and blue + 0
 // as 16-bit pairs, dotted with a third each.

@@ -13,15 +13,6 @@ namespace {
 
 using namespace pixelLayouts;
 
-// floor(sum * kThird / 65536) is sum / 3 for every sum of three channels.
-constexpr short kThird = 21846;
-constexpr bool thirdByMultiplyExact() {
-  for (int sum = 0; sum <= 3 * 255; ++sum)
-    if ((sum * kThird) >> 16 != sum / 3) return false;
-  return true;
-}
-static_assert(thirdByMultiplyExact());
-
 // Eight pixels of 32 bits into lanes holding each one's average in the low
 // byte.
 [[gnu::target("avx2"), gnu::always_inline]] inline Lanes8 laneAverages(Bytes32 pixels) {
@@ -130,16 +121,15 @@ template <class L>
 }  // namespace
 
 void grayscale(Format format, const PixelRows &rows, ptrdiff_t step) {
-  switch (format) {
-    case Format::Rgb555:
-      return grayscaleWordsAvx2<Layout555>(rows, step);
-    case Format::Rgb565:
-      return grayscaleWordsAvx2<Layout565>(rows, step);
-    case Format::Rgb24:
-      return grayscale24Avx2(rows, step);
-    case Format::Rgb32:
-      return grayscale32Avx2(rows, step);
-  }
+  withLayout(format, [&](auto layout) {
+    using L = decltype(layout);
+    if constexpr (L::bytes == 2)
+      grayscaleWordsAvx2<L>(rows, step);
+    else if constexpr (L::bytes == 3)
+      grayscale24Avx2(rows, step);
+    else
+      grayscale32Avx2(rows, step);
+  });
 }
 
 }  // namespace colorwalk::vectorLoops

@@ -10,6 +10,7 @@
 
 #include "channel_maps.h"
 #include "pixel_rows.h"
+#include "thirds.h"
 
 namespace colorwalk::vectorLoops {
 
@@ -36,16 +37,6 @@ template <int Pixels, int Bytes, class Block, class Tail>
     tail(p, width - x);
   }
 }
-
-// floor(sum * kEighthOfThird / 65536) is sum / 3 / 8: the average's top five
-// bits, which are all that the 16-bit layouts keep of it.
-constexpr unsigned short kEighthOfThird = 2731;
-constexpr bool eighthOfThirdByMultiplyExact() {
-  for (int sum = 0; sum <= 3 * 255; ++sum)
-    if ((sum * kEighthOfThird) >> 16 != sum / 3 / 8) return false;
-  return true;
-}
-static_assert(eighthOfThirdByMultiplyExact());
 
 // Grayscale in every layout.
 void grayscale(Format format, const PixelRows &rows, ptrdiff_t step);

@@ -1,5 +1,6 @@
 # Installing the program and making its Debian package:
 #   cmake --build BUILD --target package   ->  BUILD/corvane_<version>_amd64.deb
+# (tools/arm64-build.sh makes corvane_<version>_arm64.deb in a cross tree.)
 # Installed with GNUInstallDirs: the viewer in bin/, its sample picture in
 # share/corvane/, the manual page, a desktop entry that starts the viewer in
 # the sample picture's folder, the icon (SVG, and PNGs drawn from it by
@@ -71,10 +72,16 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Corvane maintainers <maintainers@users.nore
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Depends: what dpkg-shlibdeps finds for the libraries linked, and the font
-# the program's text is drawn with.
+# CPack asks dpkg for the architecture, which names this machine's; a cross
+# tree names the one it builds for.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
+# Depends: what dpkg-shlibdeps finds for the libraries linked, SDL (which
+# the program opens itself once its first frame is out, so dpkg-shlibdeps
+# does not see it), and the font the program's text is drawn with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.18), fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -29,7 +29,7 @@ target_link_libraries(corvane_host_interface INTERFACE corvane_core)
 # from a glyph table that make_glyph_table renders on the build machine with
 # that same code (gdi/font_table.h).
 if(CORVANE_WEB)
-  set(LAYER_LEFT_OUT "/gdi/font_face[.]cpp$")
+  set(LAYER_LEFT_OUT "/gdi/font_(face|match_cache)[.]cpp$")
 else()
   set(LAYER_LEFT_OUT "/gdi/font_(face_)?table[.]cpp$")
 endif()
@@ -133,9 +133,15 @@ endif()
 
 if(CORVANE_SDL_HOST)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+  # Xlib for the window that shows the first frame before SDL's video starts.
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
   file(GLOB SDL_HOST_SOURCES CONFIGURE_DEPENDS host/sdl/*.cpp)
   if(SDL_HOST_SOURCES)
     add_library(corvane_host_sdl OBJECT ${SDL_HOST_SOURCES})
-    target_link_libraries(corvane_host_sdl PUBLIC corvane_host_interface corvane_gdi PkgConfig::SDL2)
+    # SDL's headers only: the host opens SDL's library at its first call
+    # (host/sdl/sdl_library.cpp), so that it does not slow the start.
+    target_include_directories(corvane_host_sdl PUBLIC ${SDL2_INCLUDE_DIRS})
+    target_compile_options(corvane_host_sdl PUBLIC ${SDL2_CFLAGS_OTHER})
+    target_link_libraries(corvane_host_sdl PUBLIC corvane_host_interface corvane_gdi PkgConfig::X11 ${CMAKE_DL_LIBS})
   endif()
 endif()

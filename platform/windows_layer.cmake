@@ -13,7 +13,8 @@ add_library(corvane_host_interface INTERFACE)
 target_include_directories(corvane_host_interface INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/host/include)
 
 # The part of core that DirectDraw needs.
-add_library(corvane_core STATIC core/format.cpp core/pixels.cpp core/processor_features.cpp core/reset.cpp)
+add_library(corvane_core STATIC core/format.cpp core/pixels.cpp core/processor_features.cpp core/red_blue_swap.cpp
+  core/reset.cpp core/shown_frame.cpp)
 target_include_directories(corvane_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/core/include)
 target_link_libraries(corvane_core PUBLIC corvane_platform_headers PRIVATE corvane_colorwalk)
 target_link_libraries(corvane_host_interface INTERFACE corvane_core)

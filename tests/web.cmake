@@ -8,8 +8,9 @@ if(TARGET glyph_table_test AND TARGET make_glyph_table)
   set(TEST_GLYPH_TABLE ${CMAKE_CURRENT_BINARY_DIR}/glyph_table.cpp)
   add_custom_command(OUTPUT ${TEST_GLYPH_TABLE}
     # fontconfig keeps its caches to the end of the process: no leak report from a sanitizer tree's build.
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:make_glyph_table> ${TEST_GLYPH_TABLE}
-            ${CORVANE_TABLE_FONTS}
+    # A cross tree (arm64) runs the maker under its emulator.
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${CMAKE_CROSSCOMPILING_EMULATOR}
+            $<TARGET_FILE:make_glyph_table> ${TEST_GLYPH_TABLE} ${CORVANE_TABLE_FONTS}
     DEPENDS make_glyph_table VERBATIM)
   target_sources(glyph_table_test PRIVATE ${TEST_GLYPH_TABLE} ${CMAKE_SOURCE_DIR}/platform/gdi/font_table.cpp)
   target_include_directories(glyph_table_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/gdi)

@@ -7,12 +7,14 @@
 #                                  where there is no screen)
 #   install-deps.sh test           everything: the tests, the benchmarks, the
 #                                  packages and the other platforms' builds
+#                                  (on x86-64 the arm64 one too, for which it
+#                                  adds dpkg's arm64 architecture)
 #   install-deps.sh --print run|test   the packages, one a line; installs nothing
 set -euo pipefail
 
 run_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-liberation
   xvfb xdotool x11-utils imagemagick
 )
 test_packages=(
@@ -20,12 +22,23 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   libpixman-1-dev libstb-dev
   clang libclang-rt-14-dev valgrind
+  feh
   dpkg-dev lintian desktop-file-utils file
   g++-mingw-w64-x86-64 wine wine64
   # The web page: emscripten builds it; its tests drive Debian's chromium
   # through playwright-core, which npm installs (below) and node runs.
   emscripten chromium nodejs npm
 )
+# On x86-64 the tests also make the arm64 program (tools/arm64-build.sh): the
+# cross compiler, qemu's user-mode emulator to run its programs, and the
+# arm64 libraries it links, installed beside the machine's own from Debian's
+# arm64 archive once dpkg knows that architecture.
+arm64_packages=()
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  arm64_packages=(g++-aarch64-linux-gnu qemu-user
+    libsdl2-dev:arm64 libfreetype-dev:arm64 libfontconfig-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64)
+  test_packages+=("${arm64_packages[@]}")
+fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 print=0
@@ -76,6 +89,11 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
+if [[ " ${missing[*]} " == *":arm64 "* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  # This changes which packages the machine can install: say so first.
+  echo "corvane: adding the arm64 architecture to dpkg (dpkg --add-architecture arm64) for the arm64 build's libraries" >&2
+  $sudo dpkg --add-architecture arm64
+fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 install_node_modules "$1"

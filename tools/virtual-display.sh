@@ -8,7 +8,9 @@
 start_virtual_display() {
   local work="$1" name="$2"
   # Xvfb picks a free display itself and writes its number to fd 3.
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  # -noreset: the server would otherwise start over whenever its last client
+  # leaves, turning away a program that connects just then.
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -21,4 +23,11 @@ start_virtual_display() {
     return 1
   fi
   export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+}
+
+# Ends the X server (and whatever else the script started) and removes the
+# folder WORK when the script exits.
+clean_up_virtual_display_on_exit() {
+  virtual_display_work="$1"
+  trap '[ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$virtual_display_work"' EXIT
 }

@@ -17,6 +17,7 @@ constexpr Feature kFeatures[] = {
     {PF_AVX_INSTRUCTIONS_AVAILABLE, &colorwalk::InstructionSets::avx},
     {PF_AVX2_INSTRUCTIONS_AVAILABLE, &colorwalk::InstructionSets::avx2},
     {PF_AVX512F_INSTRUCTIONS_AVAILABLE, &colorwalk::InstructionSets::avx512},
+    {PF_ARM_NEON_INSTRUCTIONS_AVAILABLE, &colorwalk::InstructionSets::neon},
 };
 
 }  // namespace

@@ -23,18 +23,20 @@ bool ShownFrame::differs(const PixelBuffer &frame) const {
   if (const uint32_t *palette = paletteOf(frame)) {
     if (std::memcmp(palette, palette_.data(), palette_.size() * sizeof palette_[0]) != 0) return true;
   }
+  const PixelBuffer kept = view();
   const size_t bytes = rowBytes(frame);
   for (int y = 0; y < frame.height; ++y) {
-    if (std::memcmp(pixels_.data() + bytes * static_cast<size_t>(y), frame.row(y), bytes) != 0) return true;
+    if (std::memcmp(kept.row(y), frame.row(y), bytes) != 0) return true;
   }
   return false;
 }
 
 void ShownFrame::keep(const PixelBuffer &frame) {
   const size_t bytes = rowBytes(frame);
-  pixels_.resize(bytes * static_cast<size_t>(frame.height));
+  const size_t pitch = (bytes + 3) & ~size_t{3};
+  pixels_.resize(pitch * static_cast<size_t>(frame.height));
   for (int y = 0; y < frame.height; ++y)
-    std::memcpy(pixels_.data() + bytes * static_cast<size_t>(y), frame.row(y), bytes);
+    std::memcpy(pixels_.data() + pitch * static_cast<size_t>(y), frame.row(y), bytes);
   const uint32_t *palette = paletteOf(frame);
   if (palette)
     palette_.assign(palette, palette + 256);
@@ -42,6 +44,7 @@ void ShownFrame::keep(const PixelBuffer &frame) {
     palette_.clear();
   width_ = frame.width;
   height_ = frame.height;
+  pitch_ = static_cast<int>(pitch);
   layout_ = frame.layout;
   kept_ = true;
 }
@@ -50,6 +53,12 @@ void ShownFrame::clear() {
   kept_ = false;
   pixels_.clear();
   palette_.clear();
+}
+
+PixelBuffer ShownFrame::view() const {
+  if (!kept_) return {};
+  auto *bits = const_cast<uint8_t *>(pixels_.data());  // a view for reading: painting and comparing
+  return PixelBuffer{bits, width_, height_, pitch_, layout_, palette_.empty() ? nullptr : palette_.data()};
 }
 
 }  // namespace layer

@@ -98,9 +98,10 @@ class Surface final : public ComObject<SurfaceInterface, Surface, "IDirectDrawSu
   // Views `memory`, in the order GDI keeps pixels (gdi::gdiLayout of
   // `shown`); a flip swaps the memory of the chain.
   PixelBuffer pixels;
-  PixelLayout shown;              // the layout the program sees: descriptions, Lock, fills and keys
-  std::vector<uint8_t> lockCopy;  // while locked, when `shown` differs from `pixels.layout`
-  DWORD lockFlags = 0;
+  PixelLayout shown;  // the layout the program sees: descriptions, Lock, fills and keys
+  // While locked, when `shown` differs from `pixels.layout`: the rectangle
+  // whose pixels are in the program's order until Unlock.
+  PixelRect convertedArea;
   SurfaceMemory memory;
   size_t memoryBytes = 0;
   unsigned modeSerial;  // the display mode the surface was made in
@@ -120,6 +121,8 @@ class Surface final : public ComObject<SurfaceInterface, Surface, "IDirectDrawSu
   void restoreMemory();
   // A raw pixel value in `shown` as stored in `pixels`.
   uint32_t storedPixel(uint32_t shownPixel) const;
+  // The pixels of `area`, seen in `layout`.
+  PixelBuffer areaOf(const PixelRect &area, const PixelLayout &layout) const;
 };
 
 class DirectDrawObject final

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/red_blue_swap.h"
+
 namespace layer::ddraw {
 namespace {
 
@@ -22,12 +24,7 @@ void convertPixels(const PixelBuffer &from, const PixelBuffer &to) {
     if (from.layout == to.layout) {
       std::memcpy(out, in, rowBytes);
     } else if (swapsRedAndBlue(from.layout, to.layout)) {
-      for (size_t i = 0; i < rowBytes; i += 3) {
-        const uint8_t first = in[i];
-        out[i + 1] = in[i + 1];
-        out[i] = in[i + 2];
-        out[i + 2] = first;
-      }
+      swapRedBlue24(in, out, static_cast<size_t>(from.width));
     } else {
       for (int x = 0; x < from.width; ++x)
         writePixel(to, x, y, packColor(to.layout, unpackColor(from.layout, readPixel(from, x, y), from.palette)));

@@ -7,7 +7,8 @@
 namespace layer::ddraw {
 
 // `from` and `to` have the same width and height; each keeps its own pitch
-// and layout.
+// and layout. They may be the same pixels (converted in place) when their
+// layouts differ and have the same pixel size.
 void convertPixels(const PixelBuffer &from, const PixelBuffer &to);
 
 }  // namespace layer::ddraw

@@ -199,26 +199,18 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE) {
   if (busy()) return DDERR_SURFACEBUSY;
   PixelRect area;
   if (!surfaceRect(rect, pixels, &area)) return DDERR_INVALIDPARAMS;
-  // Memory kept in another order than the program's is shown through a
-  // converted copy, written back on Unlock.
-  uint8_t *top = pixels.bits;
+  // Memory kept in another order than the program's (on Windows, 24 bits
+  // blue first for GDI) is put in the program's order in place, for the
+  // locked rectangle, and back on Unlock: no copy, two passes of a byte
+  // shuffle. Nothing else can touch a locked surface meanwhile.
   if (!(shown == pixels.layout)) {
-    try {
-      lockCopy.resize(memoryBytes);
-    } catch (const std::bad_alloc &) {
-      return DDERR_OUTOFMEMORY;
-    }
-    PixelBuffer copy = pixels;
-    copy.bits = top = lockCopy.data();
-    copy.layout = shown;
-    convertPixels(pixels, copy);
+    convertedArea = area;
+    convertPixels(areaOf(area, pixels.layout), areaOf(area, shown));
   }
   fillDescription(desc);
   desc->dwFlags |= DDSD_LPSURFACE;
-  desc->lpSurface = top + static_cast<intptr_t>(area.top) * pixels.pitch +
-                    static_cast<size_t>(area.left) * pixels.layout.bytesPerPixel();
+  desc->lpSurface = areaOf(area, shown).bits;
   locked = true;
-  lockFlags = flags;
   return DD_OK;
 }
 
@@ -226,16 +218,21 @@ HRESULT Surface::Unlock(LPVOID) {
   if (auto fault = traceCall("IDirectDrawSurface::Unlock", label)) return *fault;
   if (!locked) return DDERR_NOTLOCKED;
   locked = false;
-  if (!lockCopy.empty()) {
-    if (!(lockFlags & DDLOCK_READONLY) && pixels.bits) {
-      PixelBuffer copy = pixels;
-      copy.bits = lockCopy.data();
-      copy.layout = shown;
-      convertPixels(copy, pixels);
-    }
-    lockCopy = {};
+  if (!convertedArea.empty()) {
+    convertPixels(areaOf(convertedArea, shown), areaOf(convertedArea, pixels.layout));
+    convertedArea = PixelRect{};
   }
   return DD_OK;
+}
+
+PixelBuffer Surface::areaOf(const PixelRect &area, const PixelLayout &layout) const {
+  PixelBuffer view = pixels;
+  view.bits = pixels.bits + static_cast<intptr_t>(area.top) * pixels.pitch +
+              static_cast<size_t>(area.left) * pixels.layout.bytesPerPixel();
+  view.width = area.width();
+  view.height = area.height();
+  view.layout = layout;
+  return view;
 }
 
 HRESULT Surface::GetDC(HDC *out) {

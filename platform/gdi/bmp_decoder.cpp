@@ -2,12 +2,8 @@
 // step validating what it reads before the next one trusts it.
 #include "bmp_decoder.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -396,48 +392,6 @@ BmpResult decodeBmp(const uint8_t *data, size_t size) {
   result.error = decodeInto(context, *bitmap);
   if (result.error == BmpError::None) result.bitmap = std::move(bitmap);
   return result;
-}
-
-BmpResult decodeBmpFile(const char *path) {
-  BmpResult result;
-  struct stat info;
-  if (!path || stat(path, &info) != 0) {
-    result.error = errno == EACCES ? BmpError::Unreadable : BmpError::FileNotFound;
-    return result;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    result.error = BmpError::NotAFile;
-    return result;
-  }
-  if (static_cast<uint64_t>(info.st_size) > kBmpMaxFileBytes) {
-    result.error = BmpError::FileTooLarge;
-    return result;
-  }
-  std::FILE *file = std::fopen(path, "rb");
-  if (!file) {
-    result.error = BmpError::Unreadable;
-    return result;
-  }
-  std::vector<uint8_t> bytes;
-  size_t size = static_cast<size_t>(info.st_size);
-  bool ok = true;
-  try {
-    bytes.resize(size);
-  } catch (const std::bad_alloc &) {
-    ok = false;
-    result.error = BmpError::OutOfMemory;
-  }
-  if (ok && size > 0 && std::fread(bytes.data(), 1, size, file) != size) {
-    ok = false;
-    result.error = BmpError::Unreadable;
-  }
-  if (std::ferror(file)) {
-    ok = false;
-    result.error = BmpError::Unreadable;
-  }
-  std::fclose(file);
-  if (!ok) return result;
-  return decodeBmp(bytes.data(), bytes.size());
 }
 
 BmpError checkBmp(const uint8_t *data, size_t size) { return decodeBmp(data, size).error; }

@@ -13,11 +13,11 @@
 #include <cstring>
 #include <future>
 #include <map>
-#include <mutex>
 #include <system_error>
 #include <tuple>
 
 #include "core/trace.h"
+#include "font_match_cache.h"
 #include "gdi/gdi_testing.h"
 #include "gdi/text_pen.h"
 #include "gdi_objects.h"
@@ -40,6 +40,7 @@ struct FaceKey {
 struct FontState {
   bool lookupEnabled = true;
   std::map<FaceKey, std::weak_ptr<FontFace>> faces;
+  std::vector<FontRequest> unconfirmed;  // answered from the kept matches, not yet by fontconfig
 };
 
 FontState &state() {
@@ -58,15 +59,24 @@ FT_Library library() {
   return lib;
 }
 
-// fontconfig's configuration and caches, loaded once on a thread of their
-// own: prepareFonts starts it as early as a host knows it will draw text.
-std::shared_future<FcConfig *> &loadingConfig() {
-  static std::shared_future<FcConfig *> loading;
-  return loading;
+// fontconfig's configuration and caches, loaded once: on a thread of their
+// own when a host started it early (prepareFonts), otherwise right here.
+struct ConfigLoad {
+  bool started = false;
+  std::shared_future<FcConfig *> loading;  // valid when on a thread of its own
+};
+
+ConfigLoad &configLoad() {
+  static ConfigLoad load;
+  return load;
 }
 
 FcConfig *fontConfig() {
-  static FcConfig *config = (prepareFonts(), loadingConfig().get());
+  static FcConfig *config = [] {
+    ConfigLoad &load = configLoad();
+    load.started = true;
+    return load.loading.valid() ? load.loading.get() : FcInitLoadConfigAndFonts();
+  }();
   return config;
 }
 
@@ -74,6 +84,7 @@ void resetFonts() {
   FontState &s = state();
   s.lookupEnabled = true;
   s.faces.clear();
+  s.unconfirmed.clear();
 }
 
 [[maybe_unused]] const bool registered = (registerReset(resetFonts), true);
@@ -91,7 +102,7 @@ const char *genericFamily(int pitchAndFamily) {
 }
 
 // The file and face index fontconfig picks for the request.
-bool matchFile(const FontRequest &request, std::string *file, int *index) {
+bool askFontconfig(const FontRequest &request, std::string *file, int *index) {
   FcConfig *config = fontConfig();
   if (!config) return false;
   FcPattern *pattern = FcPatternCreate();
@@ -115,6 +126,29 @@ bool matchFile(const FontRequest &request, std::string *file, int *index) {
   }
   FcPatternDestroy(match);
   return found;
+}
+
+// What the kept matches know the request by.
+std::string matchKey(const FontRequest &request) {
+  const std::string family = request.faceName.empty() ? genericFamily(request.pitchAndFamily) : request.faceName;
+  return family + "|" + std::to_string(request.weight) + "|" + (request.italic ? "italic" : "roman");
+}
+
+// The face for a request: the program people run takes an earlier run's
+// answer while its file is unchanged, and has fontconfig confirm it after
+// the first frame; the layer's test build always asks fontconfig.
+bool matchFile(const FontRequest &request, std::string *file, int *index) {
+#ifndef CORVANE_LAYER_TESTING
+  if (rememberedMatch(matchKey(request), file, index)) {
+    state().unconfirmed.push_back(request);
+    return true;
+  }
+#endif
+  if (!askFontconfig(request, file, index)) return false;
+#ifndef CORVANE_LAYER_TESTING
+  rememberMatch(matchKey(request), *file, *index);
+#endif
+  return true;
 }
 
 int roundToInt(double v) { return static_cast<int>(std::floor(v + 0.5)); }
@@ -190,16 +224,23 @@ bool setUp(FontFace &face, const FontRequest &request) {
 }  // namespace
 
 void prepareFonts() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    try {
-      loadingConfig() = std::async(std::launch::async, [] { return FcInitLoadConfigAndFonts(); }).share();
-    } catch (const std::system_error &) {  // no thread to be had: load here
-      std::promise<FcConfig *> loaded;
-      loaded.set_value(FcInitLoadConfigAndFonts());
-      loadingConfig() = loaded.get_future().share();
-    }
-  });
+  ConfigLoad &load = configLoad();
+  if (load.started) return;
+  load.started = true;
+  try {
+    load.loading = std::async(std::launch::async, [] { return FcInitLoadConfigAndFonts(); }).share();
+  } catch (const std::system_error &) {  // no thread to be had: the first lookup loads it
+  }
+}
+
+void confirmFontMatches() {
+  std::vector<FontRequest> requests;
+  requests.swap(state().unconfirmed);
+  for (const FontRequest &request : requests) {
+    std::string file;
+    int index = 0;
+    if (askFontconfig(request, &file, &index)) rememberMatch(matchKey(request), file, index);
+  }
 }
 
 uint32_t ansiToUnicode(unsigned char c) {

@@ -48,4 +48,6 @@ void setFaceLookupEnabled(bool enabled) { fonts().lookupEnabled = enabled; }
 
 void prepareFonts() {}
 
+void confirmFontMatches() {}  // faces from the table: no fontconfig answers kept
+
 }  // namespace layer::gdi

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/raw_pixel.h"
+#include "core/red_blue_swap.h"
 #include "core/trace.h"
 #include "gdi_objects.h"
 
@@ -39,7 +40,7 @@ class PixelConverter {
       for (int i = 0; i < 256; ++i) table_[i] = packForTarget(dest, sp[i]);
     } else if (sourceBytes_ >= 3 && destBytes_ >= 3 && bytePositions(source.layout, sourceOffsets_) &&
                bytePositions(dest.layout, destOffsets_)) {
-      mode_ = Mode::Bytes;
+      mode_ = swapsRedAndBlue() ? Mode::SwapRedBlue : Mode::Bytes;
     } else {
       mode_ = Mode::Generic;
     }
@@ -54,6 +55,7 @@ class PixelConverter {
         storeRaw(d, destBytes_, table_[*s]);
         break;
       case Mode::Bytes:
+      case Mode::SwapRedBlue:
         if (destBytes_ == 4) d[destOffsets_[3]] = 0;
         d[destOffsets_[0]] = s[sourceOffsets_[0]];
         d[destOffsets_[1]] = s[sourceOffsets_[1]];
@@ -77,6 +79,10 @@ class PixelConverter {
       std::memmove(d, s, static_cast<size_t>(count) * static_cast<size_t>(sourceBytes_));
       return;
     }
+    if (mode_ == Mode::SwapRedBlue) {  // a BMP file's pixels onto a surface
+      swapRedBlue24(s, d, static_cast<size_t>(count));
+      return;
+    }
     for (int i = 0; i < count; ++i, s += sourceBytes_, d += destBytes_) pixel(s, d);
   }
 
@@ -84,7 +90,13 @@ class PixelConverter {
   int destBytes() const { return destBytes_; }
 
  private:
-  enum class Mode { Copy, Table, Bytes, Generic };
+  enum class Mode { Copy, Table, Bytes, SwapRedBlue, Generic };
+
+  // 24 bits to 24 bits with the first and third byte trading places.
+  bool swapsRedAndBlue() const {
+    return sourceBytes_ == 3 && destBytes_ == 3 && sourceOffsets_[1] == 1 && destOffsets_[1] == 1 &&
+           sourceOffsets_[0] == destOffsets_[2] && sourceOffsets_[2] == destOffsets_[0];
+  }
 
   // Byte offsets of red, green, blue and the unused byte of a byte-aligned 24/32-bit layout.
   static bool bytePositions(const PixelLayout &layout, int offsets[4]) {

@@ -3,7 +3,8 @@
 
 #include "windef.h"
 
-/* IsProcessorFeaturePresent: instruction set extensions of x86 processors. */
+/* IsProcessorFeaturePresent: instruction set extensions of x86 and ARM processors. */
+#define PF_ARM_NEON_INSTRUCTIONS_AVAILABLE 19
 #define PF_SSSE3_INSTRUCTIONS_AVAILABLE 36
 #define PF_SSE4_1_INSTRUCTIONS_AVAILABLE 37
 #define PF_SSE4_2_INSTRUCTIONS_AVAILABLE 38

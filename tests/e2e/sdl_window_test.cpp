@@ -4,6 +4,7 @@
 // (the same scenario run on the headless host) and with the expected look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -13,6 +14,9 @@
 #include "support/scenario_frame.h"
 #include "support/scenario_run.h"
 #include "support/x_screen.h"
+
+// Last: the X11 headers define None, Bool and Status.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -65,17 +69,7 @@ class SdlWindowTest : public XScreenTest {
   }
 
   // The viewer's window once it is mapped; keys sent before are lost.
-  std::string waitForWindow(const std::string &name = "^Corvane$") {
-    const auto end = Clock::now() + std::chrono::seconds(30);
-    while (Clock::now() < end) {
-      int code = 0;
-      std::string out = capture({"xdotool", "search", "--onlyvisible", "--name", name}, x(), &code, 5);
-      if (code == 0 && !out.empty()) return out.substr(0, out.find('\n'));
-      if (!viewer_.running() && name == "^Corvane$") break;
-      pause(0.1);
-    }
-    return {};
-  }
+  std::string waitForWindow() { return XScreenTest::waitForWindow(viewer_, "^Corvane$", 30); }
 
   // A new screen, the viewer on it and its first frame, centred; the
   // viewer's window, or "" after a failure.
@@ -162,6 +156,34 @@ TEST_F(SdlWindowTest, AltF4EndsTheViewerWithExitCodeZero) {
   ASSERT_FALSE(startWithFirstFrame().empty());
   key("alt+F4");
   EXPECT_EQ(viewer_.wait(15), 0) << viewerOutput();
+}
+
+// What a window manager sends when its close button is pressed: WM_PROTOCOLS
+// with WM_DELETE_WINDOW, to the client that made the window (no event mask).
+void sendWindowManagerClose(const std::string &display, const std::string &window) {
+  Display *x = XOpenDisplay(display.c_str());
+  ASSERT_NE(x, nullptr);
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = std::stoul(window);
+  close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, close.xclient.window, False, NoEventMask, &close);
+  XSync(x, False);
+  XCloseDisplay(x);
+}
+
+TEST_F(SdlWindowTest, TheWindowManagersCloseEndsTheViewerAlsoWhileItWaits) {
+  // The window was made before SDL started, so the close reaches the host's
+  // own connection, not SDL's; an inactive viewer is blocked waiting.
+  const std::string window = startWithFirstFrame();
+  ASSERT_FALSE(window.empty());
+  takeFocusAway();
+  pause(0.5);
+  sendWindowManagerClose(display_, window);
+  EXPECT_EQ(viewer_.wait(5), 0) << viewerOutput();
 }
 
 // Holds keypad + for `seconds`, then checks that the settled screen is the
@@ -260,6 +282,26 @@ TEST_F(SdlWindowTest, LosingTheFocusAndGettingItBackReloadsThePicture) {
   EXPECT_EQ(waitForScreen(reference.frame("first"), "reloaded"), "");
   key("Escape");
   EXPECT_EQ(viewer_.wait(15), 27) << viewerOutput();
+}
+
+TEST_F(SdlWindowTest, AStillPictureUncoveredIsPaintedAgain) {
+  // Frames equal to the one on the screen are not presented again: the part
+  // another window covered comes back through the exposure alone.
+  ASSERT_FALSE(startWithFirstFrame().empty());
+  cover(200, 150, 240, 180);
+  uncover();
+  EXPECT_EQ(waitForScreen(expectedFrameAtZoom1(introPicture()), "uncovered"), "");
+  key("Escape");
+  EXPECT_EQ(viewer_.wait(15), 27) << viewerOutput();
+}
+
+TEST_F(SdlWindowTest, ALostDisplayEndsTheViewerWithOneLineAndExitCodeOne) {
+  ASSERT_FALSE(startWithFirstFrame().empty());
+  xvfb_.stop();  // the X server goes away under the running viewer
+  EXPECT_EQ(viewer_.wait(5), 1) << viewerOutput();
+  const std::string output = readFile(dir_ + "/viewer.log");
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+  EXPECT_NE(output.find("corvane: lost the connection to the X display"), std::string::npos) << output;
 }
 
 // Finds a window by its exact name with xwininfo, which sees the message

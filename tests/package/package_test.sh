@@ -3,13 +3,16 @@
 # inspected with dpkg-deb, checked by lintian (no errors) and
 # desktop-file-validate, unpacked into a temporary folder (never installed),
 # and its program run under Xvfb in a folder holding its own sample picture:
-# sdl_window_test's key test, which compares the screen with the frames the
-# program draws and wants exit code 27 after Esc.
+# by default sdl_window_test's key test, which compares the screen with the
+# frames the program draws and wants exit code 27 after Esc. A cross tree's
+# package (arm64) names its own architecture, and its program is run by the
+# window test given, which knows how (arm64_window_test, under qemu).
 #
-#   package_test.sh BUILD_DIR SDL_WINDOW_TEST
+#   package_test.sh BUILD_DIR WINDOW_TEST [TEST_NAME]
 set -euo pipefail
-build="$1"
+build="$(cd "$1" && pwd)"  # the program's path must hold in the window test's own folder
 window_test="$2"
+window_case="${3:-SdlWindowTest.KeysShowOnTheScreenExactlyAsTheProgramDrawsThem}"
 work="$(mktemp -d "$build/package-run.XXXXXX")"
 fail() {
   echo "package test: $*" >&2
@@ -28,13 +31,16 @@ need file file
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
   fail "cpack failed: $(cat "$work/cpack.log")"
 version="$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")"
-deb="$work/out/corvane_${version}_$(dpkg --print-architecture).deb"
+architecture="$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")"
+architecture="${architecture:-$(dpkg --print-architecture)}"
+deb="$work/out/corvane_${version}_${architecture}.deb"
 [ -f "$deb" ] || fail "no $deb; CPack made: $(ls "$work/out")"
 echo "package test: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
 # The control fields.
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = corvane ] || fail "Package: $(field Package)"
+[ "$(field Architecture)" = "$architecture" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
 [ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
 for dependency in fonts-liberation libsdl2-2.0-0 libfreetype6 libfontconfig1 libc6; do
@@ -66,12 +72,18 @@ desktop-file-validate "$entry" || fail "desktop-file-validate refused the deskto
 grep -qx 'Exec=corvane' "$entry" || fail "the desktop entry does not run corvane: $(cat "$entry")"
 grep -qx 'Path=/usr/share/corvane' "$entry" || fail "the desktop entry does not start in /usr/share/corvane"
 file "$root/usr/bin/corvane" | grep -q ', stripped' || fail "the program is not stripped: $(file "$root/usr/bin/corvane")"
+case "$architecture" in
+  amd64) machine="x86-64" ;;
+  arm64) machine="ARM aarch64" ;;
+  *) machine="" ;;
+esac
+file "$root/usr/bin/corvane" | grep -q "$machine" ||
+  fail "the program is not built for $architecture: $(file "$root/usr/bin/corvane")"
 zcat "$root/usr/share/man/man1/corvane.1.gz" | grep -q '^\.SH EXIT STATUS' || fail "the manual page has no exit status"
 
 CORVANE_TEST_VIEWER="$root/usr/bin/corvane" CORVANE_TEST_PICTURE="$root/usr/share/corvane/intro.bmp" \
-  "$window_test" --gtest_filter=SdlWindowTest.KeysShowOnTheScreenExactlyAsTheProgramDrawsThem >"$work/run.log" 2>&1 ||
+  "$window_test" --gtest_filter="$window_case" >"$work/run.log" 2>&1 ||
   fail "the packaged program: $(cat "$work/run.log")"
-grep -q '^\[       OK \] SdlWindowTest.KeysShowOnTheScreenExactlyAsTheProgramDrawsThem' "$work/run.log" ||
-  fail "the packaged program did not run: $(cat "$work/run.log")"
+grep -qF "[       OK ] $window_case" "$work/run.log" || fail "the packaged program did not run: $(cat "$work/run.log")"
 echo "package test: the packaged program showed its frames and ended with 27 after Esc"
 rm -rf "$work"

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/run_folder.h"
+
 namespace scenario {
 namespace {
 
@@ -33,17 +35,6 @@ std::string readText(const std::string &path) {
   return text.str();
 }
 
-std::string workDirectory() {
-  const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "page";
-  for (char &c : name)
-    if (c == '/') c = '_';
-  fs::path base = fs::path(CORVANE_BINARY_DIR) / "web-runs";
-  fs::create_directories(base);
-  std::string pattern = (base / (name + "-XXXXXX")).string();
-  return mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
 }  // namespace
 
 std::string PageRun::whyUnavailable() {
@@ -57,13 +48,9 @@ std::string PageRun::whyUnavailable() {
 }
 
 PageRun::PageRun(const std::string &script, const PageOptions &options) {
-  workDir_ = workDirectory();
-  if (workDir_.empty()) {
-    ADD_FAILURE() << "cannot make a working directory";
-    return;
-  }
+  workDir_ = runfolder::make("web-runs", "page");
+  if (workDir_.empty()) return;
   outDir_ = workDir_ + "/out";
-  fs::create_directories(outDir_);
   for (const auto &[name, picture] : options.pictures) writeBmp24(workDir_ + "/" + name, picture);
   for (const auto &[name, bytes] : options.files)
     std::ofstream(workDir_ + "/" + name, std::ios::binary)
@@ -89,15 +76,7 @@ PageRun::PageRun(const std::string &script, const PageOptions &options) {
   }
 }
 
-PageRun::~PageRun() {
-  if (workDir_.empty()) return;
-  if (::testing::Test::HasFailure()) {
-    std::printf("page files kept in %s\n", workDir_.c_str());
-    return;
-  }
-  std::error_code ignored;
-  fs::remove_all(workDir_, ignored);
-}
+PageRun::~PageRun() { runfolder::finish(workDir_, "page"); }
 
 RgbImage PageRun::frame(const std::string &name) const { return readPpm(outDir_ + "/" + name + ".ppm"); }
 

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/run_folder.h"
+
 namespace scenario {
 namespace {
 
@@ -38,18 +40,6 @@ std::vector<std::string> split(const std::string &line, char separator) {
 std::string driverPath() {
   if (const char *path = std::getenv("CORVANE_SCENARIO_PROGRAM")) return path;
   return std::string(CORVANE_BINARY_DIR) + "/tests/corvane_scenario";
-}
-
-std::string uniqueDirectory() {
-  const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "scenario";
-  for (char &c : name)
-    if (c == '/') c = '_';
-  fs::path base = fs::path(CORVANE_BINARY_DIR) / "e2e-runs";
-  fs::create_directories(base);
-  std::string pattern = (base / (name + "-XXXXXX")).string();
-  if (!mkdtemp(pattern.data())) return {};
-  return pattern;
 }
 
 // Starts the driver in `workDir` and waits for it to end, killing it when
@@ -101,13 +91,9 @@ const RgbImage &introPicture() {
 }
 
 ScenarioRun::ScenarioRun(const std::string &script, const Options &options) {
-  workDir_ = uniqueDirectory();
-  if (workDir_.empty()) {
-    ADD_FAILURE() << "cannot make a working directory";
-    return;
-  }
+  workDir_ = runfolder::make("e2e-runs", "scenario");
+  if (workDir_.empty()) return;
   outDir_ = workDir_ + "/out";
-  fs::create_directories(outDir_);
   if (options.withPicture) fs::copy_file(introPath(), workDir_ + "/intro.bmp");
   for (const auto &[name, picture] : options.pictures) writeBmp24(workDir_ + "/" + name, picture);
   if (options.prepare) options.prepare(workDir_);
@@ -174,15 +160,7 @@ void ScenarioRun::readResults() {
   errors = text.str();
 }
 
-ScenarioRun::~ScenarioRun() {
-  if (workDir_.empty()) return;
-  if (::testing::Test::HasFailure()) {
-    std::printf("scenario files kept in %s\n", workDir_.c_str());
-    return;
-  }
-  std::error_code ignored;
-  fs::remove_all(workDir_, ignored);
-}
+ScenarioRun::~ScenarioRun() { runfolder::finish(workDir_, "scenario"); }
 
 RgbImage ScenarioRun::frame(const std::string &name) const { return readPpm(outDir_ + "/" + name + ".ppm"); }
 

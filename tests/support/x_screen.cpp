@@ -122,6 +122,7 @@ double processCpu(pid_t pid, double seconds) {
 
 void XScreenTest::TearDown() {
   thief_.stop();
+  cover_.stop();
   xvfb_.stop();
   if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
 }
@@ -148,8 +149,11 @@ void XScreenTest::startScreen(int width, int height, const std::vector<std::stri
   int fds[2];
   ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  std::vector<std::string> argv{"Xvfb",      "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                "-nolisten", "tcp"};
+  // -noreset: the server would otherwise start over whenever its last client
+  // leaves (an xdotool or import between two looks), and a program that
+  // connects just then is turned away.
+  std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
+                                "tcp",  "-noreset"};
   argv.insert(argv.end(), options.begin(), options.end());
   ASSERT_TRUE(xvfb_.start(argv, {}, "", dir_ + "/xvfb.log", fds[1]));
   close(fds[1]);
@@ -168,6 +172,18 @@ void XScreenTest::startScreen(int width, int height, const std::vector<std::stri
   display_ += number.substr(0, number.find('\n'));
   width_ = width;
   height_ = height;
+}
+
+std::string XScreenTest::waitForWindow(Child &program, const std::string &name, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    int code = 0;
+    std::string out = capture({"xdotool", "search", "--onlyvisible", "--name", name}, x(), &code, 5);
+    if (code == 0 && !out.empty()) return out.substr(0, out.find('\n'));
+    if (!program.running()) break;
+    pause(0.1);
+  }
+  return {};
 }
 
 void XScreenTest::xdotool(const std::vector<std::string> &arguments) {
@@ -261,6 +277,22 @@ void XScreenTest::takeFocusAway() {
   ASSERT_FALSE(id.empty()) << "the second window did not appear";
   xdotool({"windowfocus", "--sync", id});
 }
+
+void XScreenTest::cover(int left, int top, int width, int height) {
+  const std::string geometry =
+      std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(left) + "+" + std::to_string(top);
+  ASSERT_TRUE(cover_.start({"xev", "-geometry", geometry, "-name", "corvane-cover"}, x(), "", ""));
+  // Its window is mapped once its white background shows in the middle.
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    const RgbImage shot = screenshot();
+    if (!shot.empty() && shot.at(left + width / 2, top + height / 2) == scenario::Rgb{255, 255, 255}) return;
+    ASSERT_LT(Clock::now(), end) << "the covering window did not show";
+    pause(0.1);
+  }
+}
+
+void XScreenTest::uncover() { cover_.stop(); }
 
 void XScreenTest::giveFocusBack(const std::string &window) {
   xdotool({"windowfocus", "--sync", window});

@@ -131,6 +131,10 @@ class XScreenTest : public ::testing::Test {
   void startScreen(int width, int height, const std::vector<std::string> &options = {});
   Environment x() const { return {{"DISPLAY", display_}}; }
 
+  // The id of a visible window whose name matches `name` once there is
+  // one, or "" when `program` ends or the time is up first.
+  std::string waitForWindow(Child &program, const std::string &name, double seconds);
+
   void xdotool(const std::vector<std::string> &arguments);
   void key(const std::string &name) { xdotool({"key", name}); }
   RgbImage screenshot();
@@ -165,9 +169,15 @@ class XScreenTest : public ::testing::Test {
   void takeFocusAway();
   void giveFocusBack(const std::string &window);
 
+  // A window of another program over part of the screen (xev's, white, not
+  // taking the focus), and its going away: the program's window under it
+  // has to paint that part again.
+  void cover(int left, int top, int width, int height);
+  void uncover();
+
   std::string dir_, display_;
   int width_ = 0, height_ = 0;
-  Child xvfb_, thief_;
+  Child xvfb_, thief_, cover_;
 };
 
 }  // namespace xscreen

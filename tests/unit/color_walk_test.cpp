@@ -1,9 +1,9 @@
 // The colour walk on its own: the layouts it knows by their masks, and every
-// path it has (the widest this processor offers, AVX2 alone, the portable
-// loops) against a plain per-pixel model, with maps of every shape (lines,
-// complements, identities, arbitrary tables, on every channel or on one),
-// grayscale and colour keys, over odd widths and steps whose padding must
-// stay untouched.
+// path it has (the widest this processor offers: AVX-512 on x86-64 where
+// there, NEON on arm64; AVX2 alone; the portable loops) against a plain
+// per-pixel model, with maps of every shape (lines, complements,
+// identities, arbitrary tables, on every channel or on one), grayscale and
+// colour keys, over odd widths and steps whose padding must stay untouched.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -163,6 +163,23 @@ TEST(ColorWalk, Simd128IsTheBuildsAndHiddenOnRequest) {
   colorwalk::hideInstructionSets(false);
 }
 #endif
+
+// The widest path is the processor's: NEON on every arm64 processor, none of
+// x86's there. Hidden, nothing is left, and the portable loops run.
+TEST(ColorWalk, TheWidestPathIsTheProcessorsAndHidingLeavesThePortableLoops) {
+  const colorwalk::InstructionSets sets = colorwalk::instructionSets();
+#if defined(__aarch64__)
+  EXPECT_TRUE(sets.neon);
+  EXPECT_FALSE(sets.ssse3 || sets.avx2 || sets.avx512);
+#else
+  EXPECT_FALSE(sets.neon);
+#endif
+  colorwalk::hideInstructionSets(true);
+  const colorwalk::InstructionSets hidden = colorwalk::instructionSets();
+  colorwalk::hideInstructionSets(false);
+  EXPECT_FALSE(hidden.neon || hidden.ssse3 || hidden.sse41 || hidden.sse42 || hidden.avx || hidden.avx2 ||
+               hidden.avx512);
+}
 
 class ColorWalkPaths : public ::testing::TestWithParam<Path> {};
 

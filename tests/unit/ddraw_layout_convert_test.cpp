@@ -1,6 +1,8 @@
 // Lock's view of a surface kept in GDI's order: converting between the two
 // 24-bit orders and back must give every byte again, touch nothing past the
-// row's pixels, and agree with converting colour by colour.
+// row's pixels, and agree with converting colour by colour. The swap behind
+// it must agree with a byte-by-byte one at every length and alignment, in
+// place and between buffers, with the processor's shuffles and without.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,9 @@
 #include <vector>
 
 #include "core/pixels.h"
+#include "core/red_blue_swap.h"
 #include "ddraw/layout_convert.h"
+#include "layer_test.h"
 
 namespace {
 
@@ -58,6 +62,31 @@ TEST(LayoutConvert, OtherLayoutsGoThroughTheColour) {
   layer::ddraw::convertPixels(from, to);
   EXPECT_EQ(layer::readPixel(to, 0, 0), 0xF800u);
   EXPECT_EQ(layer::readPixel(to, 1, 0), 0x001Fu);
+}
+
+TEST(RedBlueSwap, AgreesWithSwappingByteByByteAtEveryLengthAndAlignmentInPlaceAndNot) {
+  std::mt19937 random(11);
+  std::vector<uint8_t> source(3 * 300 + 64);
+  for (uint8_t &b : source) b = static_cast<uint8_t>(random());
+  for (bool hidden : {false, true}) {
+    layer::hideProcessorFeatures(hidden);
+    for (size_t pixels : {0u, 1u, 5u, 15u, 16u, 17u, 31u, 32u, 33u, 100u, 300u}) {
+      for (size_t offset : {0u, 1u, 7u}) {
+        std::vector<uint8_t> expected(source.begin(), source.end());
+        for (size_t i = 0; i < pixels; ++i) std::swap(expected[offset + 3 * i], expected[offset + 3 * i + 2]);
+        // Out of place: bytes before and after the pixels stay as they were.
+        std::vector<uint8_t> out(source.size(), 0xEE), wanted(source.size(), 0xEE);
+        for (size_t i = 0; i < 3 * pixels; ++i) wanted[offset + i] = expected[offset + i];
+        layer::swapRedBlue24(source.data() + offset, out.data() + offset, pixels);
+        EXPECT_EQ(out, wanted) << pixels << " pixels at " << offset << (hidden ? ", portable" : "");
+        std::vector<uint8_t> inPlace(source);
+        layer::swapRedBlue24(inPlace.data() + offset, inPlace.data() + offset, pixels);
+        EXPECT_EQ(inPlace, expected) << pixels << " pixels at " << offset << " in place"
+                                     << (hidden ? ", portable" : "");
+      }
+    }
+  }
+  layer::hideProcessorFeatures(false);
 }
 
 }  // namespace

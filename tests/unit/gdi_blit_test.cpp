@@ -92,6 +92,20 @@ TEST_F(GdiBlit, TwentyFourBitSurfacesHoldRedInTheLowestByte) {
   Surface wide(1, 1, layer::layout32());
   ASSERT_TRUE(BitBlt(wide.dc, 0, 0, 1, 1, picture.dc, 0, 0, SRCCOPY));
   EXPECT_EQ(wide.raw(0, 0), 0x00112233u) << "X8R8G8B8 with the spare byte cleared";
+
+  // Rows long enough for the vector swap, copied to an odd column: each
+  // colour lands in its place and the columns either side keep their bytes.
+  const int width = 37;
+  Picture rows(width, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < width; ++x) rows.set(x, y, colourAt(x, y));
+  Surface target(width + 4, 2, layer::layout24());
+  ASSERT_TRUE(BitBlt(target.dc, 3, 0, width, 2, rows.dc, 0, 0, SRCCOPY));
+  for (int y = 0; y < 2; ++y) {
+    EXPECT_EQ(target.raw(2, y), 0xEEEEEEu);
+    for (int x = 0; x < width; ++x)
+      EXPECT_EQ(target.raw(x + 3, y), layer::packColor(layer::layout24(), colourAt(x, y)));
+  }
 }
 
 TEST_F(GdiBlit, NarrowSourcesWidenToFullScale) {

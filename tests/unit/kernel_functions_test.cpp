@@ -79,16 +79,28 @@ TEST_F(Kernel, TickCountAdvancesAcrossSleep) {
   EXPECT_EQ(layer::countCalls("Sleep"), 1u);
 }
 
-// The answer agrees with the compiler's own view of the processor, unknown
-// codes and hidden features are FALSE, and a fault answers FALSE too.
+// The answer agrees with the compiler's own view of the processor (on
+// arm64: NEON always, nothing of x86), unknown codes and hidden features are
+// FALSE, and a fault answers FALSE too.
 TEST_F(Kernel, ProcessorFeaturesAsTheProcessorHasThemUnlessHidden) {
+#if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
-  EXPECT_EQ(IsProcessorFeaturePresent(PF_SSSE3_INSTRUCTIONS_AVAILABLE), __builtin_cpu_supports("ssse3") ? TRUE : FALSE);
-  EXPECT_EQ(IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE), __builtin_cpu_supports("avx2") ? TRUE : FALSE);
+  const BOOL ssse3 = __builtin_cpu_supports("ssse3") ? TRUE : FALSE,
+             avx2 = __builtin_cpu_supports("avx2") ? TRUE : FALSE;
+  const BOOL neon = FALSE;
+#elif defined(__aarch64__)
+  const BOOL ssse3 = FALSE, avx2 = FALSE, neon = TRUE;
+#else
+  const BOOL ssse3 = FALSE, avx2 = FALSE, neon = FALSE;
+#endif
+  EXPECT_EQ(IsProcessorFeaturePresent(PF_SSSE3_INSTRUCTIONS_AVAILABLE), ssse3);
+  EXPECT_EQ(IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE), avx2);
+  EXPECT_EQ(IsProcessorFeaturePresent(PF_ARM_NEON_INSTRUCTIONS_AVAILABLE), neon);
   EXPECT_EQ(IsProcessorFeaturePresent(1000), FALSE);
-  EXPECT_EQ(layer::countCalls("IsProcessorFeaturePresent"), 3u);
+  EXPECT_EQ(layer::countCalls("IsProcessorFeaturePresent"), 4u);
   layer::hideProcessorFeatures(true);
   EXPECT_EQ(IsProcessorFeaturePresent(PF_SSSE3_INSTRUCTIONS_AVAILABLE), FALSE);
+  EXPECT_EQ(IsProcessorFeaturePresent(PF_ARM_NEON_INSTRUCTIONS_AVAILABLE), FALSE);
   layer::hideProcessorFeatures(false);
   layer::injectFault("IsProcessorFeaturePresent", E_FAIL);
   EXPECT_EQ(IsProcessorFeaturePresent(PF_SSSE3_INSTRUCTIONS_AVAILABLE), FALSE);

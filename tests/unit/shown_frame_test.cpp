@@ -1,5 +1,7 @@
 // Telling a changed frame from the one on screen: any visible difference
-// counts, padding and pitch do not, and 8-bit frames differ by their palette.
+// counts, padding and pitch do not, and 8-bit frames differ by their palette;
+// and the kept frame as a host paints it again (the Windows host does): the
+// same pixels, rows on 4 bytes as a DIB's, the palette in use.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -63,6 +65,32 @@ TEST(ShownFrame, EightBitFramesDifferByTheirPalette) {
   EXPECT_FALSE(shown.differs(frame.buffer));
   palette[0] ^= 1;  // the kept palette is a copy
   EXPECT_TRUE(shown.differs(frame.buffer));
+}
+
+TEST(ShownFrame, TheKeptFrameIsViewedWithItsPixelsOnAlignedRowsAndItsPalette) {
+  ShownFrame shown;
+  EXPECT_EQ(shown.view().bits, nullptr) << "nothing kept";
+  for (const PixelLayout &layout : {layer::layout8(), layer::layout565(), layer::layout24()}) {
+    SCOPED_TRACE(layout.bitsPerPixel);
+    TestFrame frame(layout, 7, 3, 5);  // 7 pixels: rows of 7, 14 or 21 bytes
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 7; ++x) layer::writePixel(frame.buffer, x, y, static_cast<uint32_t>(x * 37 + y * 11));
+    shown.keep(frame.buffer);
+    frame.bytes.assign(frame.bytes.size(), 0);  // the page is drawn over after the flip
+    const layer::PixelBuffer kept = shown.view();
+    EXPECT_EQ(kept.width, 7);
+    EXPECT_EQ(kept.height, 3);
+    EXPECT_EQ(kept.pitch % 4, 0);
+    EXPECT_GE(kept.pitch, 7 * layout.bytesPerPixel());
+    EXPECT_EQ(kept.layout, layout);
+    EXPECT_EQ(kept.palette != nullptr, layout.bitsPerPixel == 8) << "the palette in use, at 8 bits only";
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 7; ++x)
+        EXPECT_EQ(layer::readPixel(kept, x, y),
+                  static_cast<uint32_t>(x * 37 + y * 11) & ((1u << layout.bitsPerPixel) - 1));
+  }
+  shown.clear();
+  EXPECT_EQ(shown.view().bits, nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // other glyphs in boxes a row taller), and its keys and exits the same.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -206,6 +207,40 @@ TEST_F(WineProgramTest, OnALargerScreenTheDisplayIsCentredWithBlackBarsAndAltEnt
   key("alt+Return");
   EXPECT_EQ(waitFor(first, "full-screen-again", 192, 144), "");
   EXPECT_EQ(windowSize(window), "1024x768");
+  key("Escape");
+  EXPECT_EQ(exitCode(), 27);
+}
+
+TEST_F(WineProgramTest, AStillPictureUncoveredIsPaintedAgain) {
+  // Frames equal to the one on the screen are not painted again, so the
+  // part another window covered must come back without a new frame: Wine
+  // shows it again from the window's surface, Windows asks with WM_PAINT.
+  // (The Alt+Enter test above needs the host's own WM_PAINT: a resized
+  // window has nothing to show until the host paints it.)
+  ASSERT_FALSE(start().empty());
+  const RgbImage first = expectedFrameAtZoom1(introPicture());
+  ASSERT_EQ(waitFor(first, "first"), "");
+  cover(200, 150, 240, 180);
+  uncover();
+  EXPECT_EQ(waitFor(first, "uncovered"), "");
+  key("Escape");
+  EXPECT_EQ(exitCode(), 27);
+}
+
+TEST_F(WineProgramTest, AStillPictureTakesLittleOfACore) {
+  // Measured as the Linux program's figure is (SdlWindowTest): the
+  // program's CPU time over 5 s, active, showing a still picture. Wine's
+  // server, like the X server, is not counted.
+  ASSERT_FALSE(start().empty());
+  ASSERT_EQ(waitFor(expectedFrameAtZoom1(introPicture()), "first"), "");
+  pause(1);
+  // `wine` execs its loader, which takes the program's name: the same process.
+  ASSERT_EQ(readFile("/proc/" + std::to_string(program_.pid()) + "/comm"), "corvane.exe\n");
+  const double active = processCpu(program_.pid(), 5.0) / 5.0;
+  std::printf("corvane.exe on Wine, active with a still picture: %.1f %% of one core\n", active * 100);
+  RecordProperty("still_picture_cpu_percent", std::to_string(active * 100));
+  // Was 14.8 % when every frame was painted and GetDC made a DIB section.
+  EXPECT_LT(active, 0.10) << "a still picture should not be painted again and again";
   key("Escape");
   EXPECT_EQ(exitCode(), 27);
 }

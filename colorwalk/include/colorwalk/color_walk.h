@@ -8,8 +8,9 @@
 // with bit 15 clear and 5-6-5 with green's lowest bit clear. The 32-bit
 // layout keeps its top byte. The portable loops run everywhere; x86-64
 // builds by gcc add AVX2 and AVX-512 loops, used where the processor and
-// its system offer them, and WebAssembly builds with -msimd128 add loops of
-// its 128-bit SIMD. Every path gives the same bytes.
+// its system offer them, arm64 builds NEON loops, and WebAssembly builds
+// with -msimd128 add loops of its 128-bit SIMD. Every path gives the same
+// bytes.
 #pragma once
 
 #include <cstddef>
@@ -58,17 +59,20 @@ bool applyMaps(const Layout &layout, const Rows &rows, const ChannelMaps &maps, 
 bool applyGrayscale(const Layout &layout, const Rows &rows, ColorKey key = {});
 
 // The instruction set extensions of this processor that its system saves
-// the registers of, asked once through cpuid and xgetbv; off x86 all false
-// but WebAssembly's SIMD, which the build decides.
+// the registers of: on x86 asked once through cpuid and xgetbv; on arm64
+// NEON (Advanced SIMD), which every such processor has; on WebAssembly its
+// SIMD, which the build decides.
 struct InstructionSets {
   bool ssse3 = false, sse41 = false, sse42 = false, avx = false, avx2 = false;
   bool avx512 = false;   // F, BW and VL together: the walk's AVX-512 loops need all three
+  bool neon = false;     // arm64's Advanced SIMD
   bool simd128 = false;  // WebAssembly's 128-bit SIMD: there in a build for it (-msimd128)
 };
 InstructionSets instructionSets();
 
 // For tests: the walk and instructionSets() act as on a processor without
-// any of them, or without AVX-512 alone, until called again with false.
+// any of them (the portable loops run), or without AVX-512 alone, until
+// called again with false.
 void hideInstructionSets(bool hidden);
 void hideAvx512(bool hidden);
 

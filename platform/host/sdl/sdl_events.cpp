@@ -87,6 +87,8 @@ bool SdlHost::pollEvent(HostEvent *event) {
   if (!pending_.empty()) {
     *event = pending_.front();
     pending_.pop_front();
+  } else if (takeEarlyClose(event)) {
+    return true;
   } else {
     if (video_ != Video::Ready) return false;
     SDL_Event sdlEvent;
@@ -106,8 +108,21 @@ void SdlHost::waitEvent() {
   SDL_Event sdlEvent;
   HostEvent event;
   // SDL_WaitEvent blocks on the display connection; events that mean
-  // nothing to the layer (mouse motion, exposure) do not end the wait.
-  while (SDL_WaitEvent(&sdlEvent)) {
+  // nothing to the layer (mouse motion, exposure) do not end the wait. A
+  // window made before SDL started hears the window manager's close on a
+  // connection of its own, which SDL does not wait on: that is looked at
+  // four times a second.
+  const bool early = hasEarlyWindow();
+  for (;;) {
+    if (early && takeEarlyClose(&event)) {
+      pending_.push_back(event);
+      return;
+    }
+    const bool got = early ? SDL_WaitEventTimeout(&sdlEvent, 250) != 0 : SDL_WaitEvent(&sdlEvent) != 0;
+    if (!got) {
+      if (early) continue;
+      return;
+    }
     if (translate(sdlEvent, &event)) {
       pending_.push_back(event);
       return;

@@ -43,8 +43,9 @@ bool SdlHost::ensureVideo() {
     return false;
   }
   // The first frame holds text: fontconfig loads while SDL starts its video,
-  // which spends most of its time waiting on the X server.
-  gdi::prepareFonts();
+  // which spends most of its time waiting on the X server. Not for a window
+  // that SDL takes over: its first frame is out already.
+  if (!hasEarlyWindow()) gdi::prepareFonts();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");  // a closed window is reported once, as Close
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -56,9 +57,9 @@ bool SdlHost::ensureVideo() {
     whyNoDisplay_ = std::string("no display: ") + SDL_GetError();
     return false;
   }
-  const char *current = SDL_GetCurrentVideoDriver();
-  if (isInvisibleDriver(current) && !environmentIs("CORVANE_ALLOW_OFFSCREEN", "1")) {
-    whyNoDisplay_ = std::string("no display: SDL found only its ") + current + " video driver";
+  const char *driverInUse = SDL_GetCurrentVideoDriver();
+  if (isInvisibleDriver(driverInUse) && !environmentIs("CORVANE_ALLOW_OFFSCREEN", "1")) {
+    whyNoDisplay_ = std::string("no display: SDL found only its ") + driverInUse + " video driver";
     if (!driverChosen && std::getenv("DISPLAY")) {
       whyNoDisplay_ = std::string("no display: cannot open the X display ") + std::getenv("DISPLAY");
     }
@@ -70,6 +71,9 @@ bool SdlHost::ensureVideo() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  // A lost X server ends the program with a line of its own (x11_early_window.cpp).
+  if (const char *current = SDL_GetCurrentVideoDriver(); current && std::strcmp(current, "x11") == 0)
+    endOnDisplayLoss();
   SDL_StopTextInput();  // characters come from the key tables, not from an input method
   SDL_ShowCursor(cursorVisible_ ? SDL_ENABLE : SDL_DISABLE);
   SDL_DisplayMode mode;
@@ -77,6 +81,18 @@ bool SdlHost::ensureVideo() {
   whyNoDisplay_.clear();
   video_ = Video::Ready;
   return true;
+}
+
+bool SdlHost::hasEarlyWindow() const {
+  for (const auto &[id, w] : windows_)
+    if (w.early) return true;
+  return false;
+}
+
+void SdlHost::afterFirstFrame() {
+  if (firstFrameShown_) return;
+  firstFrameShown_ = true;
+  gdi::confirmFontMatches();
 }
 
 SdlHost::Window *SdlHost::find(int window) {
@@ -129,10 +145,18 @@ int SdlHost::messageBox(const char *text, const char *caption, unsigned type) {
 void SdlHost::setCursorVisible(bool visible) {
   cursorVisible_ = visible;
   if (video_ == Video::Ready) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  for (auto &[id, w] : windows_)
+    if (w.early && !w.sdlWindow) w.early->setCursorVisible(visible);
 }
 
 int SdlHost::desktopBitsPerPixel() {
-  if (finished_ || !ensureVideo()) return 32;
+  if (finished_) return 32;
+  if (video_ != Video::Ready) {
+    // Asked of the X server directly while SDL has not started.
+    for (const auto &[id, w] : windows_)
+      if (w.early) return w.early->desktopBitsPerPixel();
+  }
+  if (!ensureVideo()) return 32;
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
   if (SDL_BYTESPERPIXEL(mode.format) == 4) return 32;  // X8R8G8B8 counts 24 bits but takes 32
@@ -150,6 +174,7 @@ void SdlHost::shutdown() {
   pending_.clear();
   swallowedKeyUp_ = SDL_SCANCODE_UNKNOWN;
   cursorVisible_ = true;
+  firstFrameShown_ = false;
   conversion_.clear();
   pacer_ = FramePacer();
   const bool statsEnabled = stats_.enabled;

@@ -7,12 +7,14 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/shown_frame.h"
 #include "host/host.h"
 #include "sdl_frame.h"
+#include "x11_early_window.h"
 
 namespace layer::sdl {
 
@@ -85,15 +87,32 @@ class SdlHost : public Host {
     bool hasFrame = false;
     bool rendererVsync = false;  // the renderer says it waits for vsync (software ones say so anyway)
     ShownFrame shown;            // what the window shows: its last uploaded frame
+    // The window made on the X server before SDL started; SDL takes it
+    // over at the first present (sdlWindow set) and it goes with the window.
+    std::unique_ptr<EarlyWindow> early;
   };
 
   bool ensureVideo();
+  bool hasEarlyWindow() const;
+  // Once per run, after a frame is on the screen: what could wait for it.
+  void afterFirstFrame();
+  // SDL's window, renderer and pacing for a new window; false with the reason.
+  bool makeSdlWindow(Window &w, const char *title, std::string *whyNot);
+  bool makeRenderer(Window &w, std::string *whyNot);
+  // The first frame of a window made before SDL's video: painted at once,
+  // then SDL starts and takes the window over (sdl_early_start.cpp).
+  void presentEarly(Window &w, const PixelBuffer &frame);
+  bool adopt(Window &w);
+  // A close asked of an early window by the window manager, as an event.
+  bool takeEarlyClose(HostEvent *event);
+  // Uploads a frame into the window's texture; false when SDL refused.
+  bool upload(Window &w, const PixelBuffer &frame);
   Window *find(int window);
   const Window *find(int window) const;
   int windowIdOf(Uint32 sdlWindowId) const;
   void applyMode(Window &w);
-  void redraw(Window &w);
-  void compose(Window &w);  // the window's picture, not yet presented
+  bool redraw(Window &w);   // false when SDL could not render
+  bool compose(Window &w);  // the window's picture, not yet presented
   void noteFrame(bool changed);
   void printStats() const;
 
@@ -105,6 +124,7 @@ class SdlHost : public Host {
   std::deque<HostEvent> pending_;
   SDL_Scancode swallowedKeyUp_ = SDL_SCANCODE_UNKNOWN;  // the Enter of an Alt+Enter
   bool cursorVisible_ = true;
+  bool firstFrameShown_ = false;
   SDL_AudioDeviceID audio_ = 0;
   std::vector<uint8_t> conversion_;
   FramePacer pacer_;

@@ -4,8 +4,8 @@
 // Alt+Enter toggles a 640x480 window and back. Losing the foreground loses
 // every surface before the program hears of it.
 #include <algorithm>
-#include <vector>
 
+#include "core/shown_frame.h"
 #include "dib_info.h"
 #include "win32_windows.h"
 
@@ -21,11 +21,7 @@ struct Exclusive {
 };
 Exclusive exclusive;
 
-struct Frame {
-  std::vector<uint8_t> bytes;
-  PixelBuffer pixels;
-};
-Frame lastFrame;
+ShownFrame lastFrame;  // what the window shows, painted again on WM_PAINT
 
 constexpr int kWindowedWidth = 640;
 constexpr int kWindowedHeight = 480;
@@ -76,7 +72,9 @@ LRESULT CALLBACK exclusiveProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      if (lastFrame.pixels.bits) {
+      // Uncovered, restored or resized: frames equal to the one shown are
+      // not painted again, so the window paints it from the kept copy.
+      if (lastFrame.view().bits) {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
         paintFrame(window, dc);
@@ -113,15 +111,12 @@ void leaveExclusive(HWND window) {
   exclusive = Exclusive{};
 }
 
-void keepFrame(const PixelBuffer &frame) {
-  const size_t bytes = static_cast<size_t>(frame.pitch) * frame.height;
-  lastFrame.bytes.assign(frame.bits, frame.bits + bytes);
-  lastFrame.pixels = frame;
-  lastFrame.pixels.bits = lastFrame.bytes.data();
-}
+bool showsFrame(const PixelBuffer &frame) { return !lastFrame.differs(frame); }
+
+void keepFrame(const PixelBuffer &frame) { lastFrame.keep(frame); }
 
 void paintFrame(HWND window, HDC dc) {
-  const PixelBuffer &frame = lastFrame.pixels;
+  const PixelBuffer frame = lastFrame.view();
   DibInfo info;
   if (!frame.bits || !describeDib(frame, &info)) return;
   RECT client;

@@ -2,6 +2,13 @@
 // DIB section maps again, so that GetDC gives a Windows DC drawing on the
 // surface's own pixels, with no copy. Windows keeps 24-bit pixels blue first,
 // and so do the surfaces; Lock shows them red first.
+//
+// The DIB section and its memory DC are made at a surface memory's first
+// GetDC and kept with the memory (a flip moves them with it) until it is
+// freed; they are made again only if the pixels' shape changes. Each GetDC
+// saves the DC's state and ReleaseDC restores it, so that every GetDC hands
+// out the DC as it was made: the program's font and colours do not stay.
+// Making them cost more than a whole frame's text on Wine.
 #include <windows.h>
 
 #include <unordered_map>
@@ -12,19 +19,60 @@
 namespace layer::gdi {
 namespace {
 
-std::unordered_map<uint8_t *, HANDLE> &sections() {
-  static auto *map = new std::unordered_map<uint8_t *, HANDLE>;
+// A memory DC with a DIB section on a surface's memory selected into it.
+struct SectionDC {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ previous = nullptr;
+  PixelBuffer shape;  // the pixels it was made for
+};
+
+struct Section {
+  HANDLE mapping = nullptr;
+  SectionDC drawing;
+};
+
+std::unordered_map<uint8_t *, Section> &sections() {
+  static auto *map = new std::unordered_map<uint8_t *, Section>;
   return *map;
 }
 
-struct SurfaceDC {
-  HBITMAP bitmap;
-  HGDIOBJ previous;
-};
-
-std::unordered_map<HDC, SurfaceDC> &surfaceDCs() {
-  static auto *map = new std::unordered_map<HDC, SurfaceDC>;
+// The DCs handed out and not yet released.
+std::unordered_map<HDC, uint8_t *> &handedOut() {
+  static auto *map = new std::unordered_map<HDC, uint8_t *>;
   return *map;
+}
+
+bool sameShape(const PixelBuffer &a, const PixelBuffer &b) {
+  return a.width == b.width && a.height == b.height && a.pitch == b.pitch && a.layout == b.layout &&
+         a.palette == b.palette;
+}
+
+void release(SectionDC &drawing) {
+  if (!drawing.dc) return;
+  SelectObject(drawing.dc, drawing.previous);
+  DeleteObject(drawing.bitmap);
+  DeleteDC(drawing.dc);
+  drawing = SectionDC{};
+}
+
+bool make(Section &section, const PixelBuffer &target) {
+  win32::DibInfo info;
+  if (!win32::describeDib(target, &info)) return false;
+  void *bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, win32::asBitmapInfo(info), DIB_RGB_COLORS, &bits, section.mapping, 0);
+  if (!bitmap) return false;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) {
+    DeleteObject(bitmap);
+    return false;
+  }
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  // A DIB as wide as the pitch holds may be wider than the surface; a clip
+  // region costs every SetPixel a test, so only then.
+  if (info.header.biWidth != target.width) IntersectClipRect(dc, 0, 0, target.width, target.height);
+  section.drawing = SectionDC{dc, bitmap, previous, target};
+  return true;
 }
 
 }  // namespace
@@ -32,23 +80,26 @@ std::unordered_map<HDC, SurfaceDC> &surfaceDCs() {
 uint8_t *allocateSurfaceMemory(size_t bytes) {
   const auto size = static_cast<unsigned long long>(bytes);
   // Memory backed by the paging file starts zeroed.
-  HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(size >> 32),
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(size >> 32),
                                       static_cast<DWORD>(size), nullptr);
-  if (!section) return nullptr;
-  auto *view = static_cast<uint8_t *>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, bytes));
+  if (!mapping) return nullptr;
+  auto *view = static_cast<uint8_t *>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, bytes));
   if (!view) {
-    CloseHandle(section);
+    CloseHandle(mapping);
     return nullptr;
   }
-  sections()[view] = section;
+  sections()[view].mapping = mapping;
   return view;
 }
 
 void freeSurfaceMemory(uint8_t *memory) {
   auto found = sections().find(memory);
   if (found == sections().end()) return;
+  Section &section = found->second;
+  if (section.drawing.dc) handedOut().erase(section.drawing.dc);
+  release(section.drawing);
   UnmapViewOfFile(memory);
-  CloseHandle(found->second);
+  CloseHandle(section.mapping);
   sections().erase(found);
 }
 
@@ -59,30 +110,20 @@ PixelLayout gdiLayout(const PixelLayout &layout) {
 
 HDC createSurfaceDC(const PixelBuffer &target, const std::string &) {
   auto found = sections().find(target.bits);
-  win32::DibInfo info;
-  if (found == sections().end() || !win32::describeDib(target, &info)) return nullptr;
-  void *bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, win32::asBitmapInfo(info), DIB_RGB_COLORS, &bits, found->second, 0);
-  if (!bitmap) return nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (!dc) {
-    DeleteObject(bitmap);
-    return nullptr;
-  }
-  HGDIOBJ previous = SelectObject(dc, bitmap);
-  IntersectClipRect(dc, 0, 0, target.width, target.height);
-  surfaceDCs()[dc] = SurfaceDC{bitmap, previous};
+  if (found == sections().end()) return nullptr;
+  Section &section = found->second;
+  if (section.drawing.dc && !sameShape(section.drawing.shape, target)) release(section.drawing);
+  if (!section.drawing.dc && !make(section, target)) return nullptr;
+  HDC dc = section.drawing.dc;
+  if (SaveDC(dc) == 0) return nullptr;
+  handedOut()[dc] = target.bits;
   return dc;
 }
 
 void destroyDC(HDC dc) {
-  auto found = surfaceDCs().find(dc);
-  if (found == surfaceDCs().end()) return;
-  GdiFlush();  // what GDI still holds back lands in the pixels now
-  SelectObject(dc, found->second.previous);
-  DeleteObject(found->second.bitmap);
-  DeleteDC(dc);
-  surfaceDCs().erase(found);
+  if (handedOut().erase(dc) == 0) return;
+  GdiFlush();         // what GDI still holds back lands in the pixels now
+  RestoreDC(dc, -1);  // back as it was made, the program's objects deselected
 }
 
 // The call record names DCs; Windows' own DCs have no label here.

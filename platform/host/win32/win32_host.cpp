@@ -37,9 +37,16 @@ class Win32Host final : public Host {
       win32::leaveExclusive(handle);
   }
 
+  // Only a frame that differs from the one on the screen is painted: the
+  // window paints the kept one again when Windows asks (WM_PAINT). Either
+  // way the frame takes its refresh, so a key shows in the next frame.
   void present(int window, const PixelBuffer &frame) override {
     HWND handle = win32::windowFor(window);
     if (!handle) return;
+    if (win32::showsFrame(frame)) {
+      pace();
+      return;
+    }
     win32::keepFrame(frame);
     if (HDC dc = GetDC(handle)) {
       win32::paintFrame(handle, dc);

@@ -25,7 +25,9 @@ void leaveExclusive(HWND window);
 // Paints the last frame onto a DC of the window, scaled by the largest whole
 // factor that fits, black around it.
 void paintFrame(HWND window, HDC dc);
-// Keeps a copy of the frame for repainting.
+// Keeps a copy of the frame for repainting, and tells whether a frame is
+// the one kept.
 void keepFrame(const PixelBuffer &frame);
+bool showsFrame(const PixelBuffer &frame);
 
 }  // namespace layer::win32

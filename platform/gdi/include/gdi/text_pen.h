@@ -1,6 +1,6 @@
 // What GDI offers a host's own windows (the SDL host's fallback message
-// box): text in the layer's fonts onto a pixel buffer, and an early start
-// of the font lookup.
+// box): text in the layer's fonts onto a pixel buffer, an early start of
+// the font lookup, and its confirmation once the first frame is out.
 #pragma once
 
 #include <windows.h>
@@ -14,8 +14,13 @@ namespace layer::gdi {
 
 // Starts loading fontconfig's configuration and caches on a thread of their
 // own, so that a host can overlap it with its own start; the first face
-// lookup waits for it. Later calls do nothing.
+// lookup waits for it. Later calls do nothing. Without it, the first lookup
+// that needs fontconfig loads it on the calling thread.
 void prepareFonts();
+// Has fontconfig confirm the faces that were taken from earlier runs'
+// answers (font_match_cache.h), for the next run; a host calls it once its
+// first frame is on the screen. Faces already open stay as they are.
+void confirmFontMatches();
 
 // The face GDI's CreateFontA would find for `faceName` at a cell `height`
 // pixels high, drawn transparently.
