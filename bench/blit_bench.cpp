@@ -14,6 +14,7 @@
 
 #include <ddraw.h>
 #include "bench/bench_floor.h"
+#include "graphics/bitmap_loading.h"
 #include "host/headless/headless_host.h"
 #include "layer_test.h"
 
@@ -75,17 +76,7 @@ void BM_Memcpy(benchmark::State &state, const Cut *cut) {
 
 // ---- ours: IDirectDrawSurface::Blt between 24-bit surfaces ----
 
-IDirectDrawSurface *makeSurface(IDirectDraw *dd) {
-  DDSURFACEDESC desc{};
-  desc.dwSize = sizeof desc;
-  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-  desc.dwWidth = kWidth;
-  desc.dwHeight = kHeight;
-  IDirectDrawSurface *s = nullptr;
-  if (dd->CreateSurface(&desc, &s, nullptr) != DD_OK) return nullptr;
-  return s;
-}
+IDirectDrawSurface *makeSurface(IDirectDraw *dd) { return createOffscreenSurface(dd, kWidth, kHeight); }
 
 void BM_Blt(benchmark::State &state, const Cut *cut) {
   layer::reset();

@@ -29,6 +29,14 @@ class DirectSoundTest : public ::testing::Test {
     return description;
   }
 
+  // The device's primary buffer, as the screen asks for it.
+  static IDirectSoundBuffer *primaryBuffer(IDirectSound *sound) {
+    DSBUFFERDESC description = primaryDescription();
+    IDirectSoundBuffer *buffer = nullptr;
+    EXPECT_EQ(sound->CreateSoundBuffer(&description, &buffer, nullptr), DS_OK);
+    return buffer;
+  }
+
   // A device with its cooperative level set for the desktop.
   IDirectSound *prioritySound() {
     IDirectSound *sound = nullptr;
@@ -158,9 +166,8 @@ TEST_F(DirectSoundTest, TheOlderDescriptionSizeIsAccepted) {
 TEST_F(DirectSoundTest, ThePrimaryBufferPlaysOnlyLooping) {
   IDirectSound *sound = prioritySound();
   ASSERT_NE(sound, nullptr);
-  DSBUFFERDESC description = primaryDescription();
-  IDirectSoundBuffer *buffer = nullptr;
-  ASSERT_EQ(sound->CreateSoundBuffer(&description, &buffer, nullptr), DS_OK);
+  IDirectSoundBuffer *buffer = primaryBuffer(sound);
+  ASSERT_NE(buffer, nullptr);
 
   DWORD status = 0xFFFF;
   EXPECT_EQ(buffer->GetStatus(&status), DS_OK);
@@ -188,10 +195,8 @@ TEST_F(DirectSoundTest, ThePrimaryBufferPlaysOnlyLooping) {
 TEST_F(DirectSoundTest, ThereIsOnePrimaryBufferPerDevice) {
   IDirectSound *sound = prioritySound();
   ASSERT_NE(sound, nullptr);
-  DSBUFFERDESC description = primaryDescription();
-  IDirectSoundBuffer *first = nullptr, *second = nullptr;
-  ASSERT_EQ(sound->CreateSoundBuffer(&description, &first, nullptr), DS_OK);
-  ASSERT_EQ(sound->CreateSoundBuffer(&description, &second, nullptr), DS_OK);
+  IDirectSoundBuffer *first = primaryBuffer(sound), *second = primaryBuffer(sound);
+  ASSERT_NE(first, nullptr);
   EXPECT_EQ(first, second);
   ASSERT_EQ(first->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
   EXPECT_EQ(second->Release(), 1u);
@@ -201,8 +206,8 @@ TEST_F(DirectSoundTest, ThereIsOnePrimaryBufferPerDevice) {
 
   // Once released to nothing, a new request makes a new, silent buffer.
   EXPECT_EQ(first->Release(), 0u);
-  IDirectSoundBuffer *third = nullptr;
-  ASSERT_EQ(sound->CreateSoundBuffer(&description, &third, nullptr), DS_OK);
+  IDirectSoundBuffer *third = primaryBuffer(sound);
+  ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->GetStatus(&status), DS_OK);
   EXPECT_EQ(status, 0u);
   sound->Release();
