@@ -1,55 +1,42 @@
 // op_times: the viewer's frame and its 24-bit colour commands, timed by the
-// program itself, for builds without Google Benchmark: bench/web_bench.sh
-// runs it natively and as WebAssembly in headless Chromium, in the same run,
-// and sets the two against each other. The viewer's real objects on the
+// program itself in batches, for builds without Google Benchmark.
+// bench/web_times.mjs runs it natively and as WebAssembly in headless
+// Chromium at the same time and asks the two for batches in turns, so that
+// both meet the same load on the machine. The viewer's real objects on the
 // headless host: whole frames (clear, drawFrame, flip) at zoom 1 and 16 with
-// the sample picture, and each colour command on it, beside a memcpy of the
-// picture's 921,600 bytes. Reads intro.bmp from the working directory.
+// the sample picture, and each colour command on it. Reads intro.bmp from
+// the working directory.
 //
-// Prints one line per measure: its name and the median nanoseconds of one.
+//   op_times --list    the measures' names, one a line, in index order
+//   op_times           reads measure indexes on stdin, one a line, and
+//                      answers each with one batch's nanoseconds per run
+//
+// As WebAssembly, main sets the viewer up and returns, and the page calls
+// opTimesBatch(index) itself.
 #include <windows.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <vector>
+#include <iostream>
+#include <string>
 
 #include "host/headless/headless_host.h"
 #include "viewer/viewer_state.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#define OP_TIMES_EXPORT EMSCRIPTEN_KEEPALIVE
+#else
+#define OP_TIMES_EXPORT
+#endif
+
 namespace {
 
-constexpr size_t kPictureBytes = 640 * 480 * 3;
-constexpr auto kBatch = std::chrono::milliseconds(40);
-constexpr int kBatches = 9;
-
-// The median over batches of one operation's time, each batch repeating it
-// for about 40 ms.
-double medianNanoseconds(const std::function<void()> &operation) {
-  using Clock = std::chrono::steady_clock;
-  for (int i = 0; i < 3; ++i) operation();
-  std::vector<double> perOperation;
-  for (int batch = 0; batch < kBatches; ++batch) {
-    const Clock::time_point start = Clock::now();
-    Clock::time_point now = start;
-    long count = 0;
-    while (now - start < kBatch || count < 5) {
-      operation();
-      ++count;
-      now = Clock::now();
-    }
-    perOperation.push_back(std::chrono::duration<double, std::nano>(now - start).count() / count);
-  }
-  std::sort(perOperation.begin(), perOperation.end());
-  return perOperation[perOperation.size() / 2];
-}
-
-void report(const char *name, const std::function<void()> &operation) {
-  std::printf("%s %.0f\n", name, medianNanoseconds(operation));
-  std::fflush(stdout);
-}
+// Short, so that many pairs fit in a run; the clock's grain (100 µs in a
+// page) stays below 1 %.
+constexpr auto kBatch = std::chrono::milliseconds(10);
 
 void frameAt(float atZoom) {
   zoom = atZoom;
@@ -58,9 +45,52 @@ void frameAt(float atZoom) {
   viewerScreen.flip();
 }
 
+struct Measure {
+  const char *name;
+  bool recolours;  // starts from the file's picture
+  void (*run)();
+};
+
+const Measure kMeasures[] = {
+    {"frame_zoom_100", false, [] { frameAt(1.0f); }},
+    {"frame_zoom_1600", false, [] { frameAt(16.0f); }},
+    {"grayscale", true, [] { viewerGraphic.grayscale(); }},
+    {"invert", true, [] { viewerGraphic.invert(); }},
+    {"brighten", true, [] { viewerGraphic.brighten(0.1f); }},
+    {"darken", true, [] { viewerGraphic.darken(0.1f); }},
+    {"add_red", true, [] { viewerGraphic.addColor(0.1f, 0, 0); }},
+    {"minus_blue", true, [] { viewerGraphic.addColor(0, 0, -0.1f); }},
+};
+constexpr int kMeasureCount = sizeof(kMeasures) / sizeof(kMeasures[0]);
+bool viewerUp = false;
+
 }  // namespace
 
-int main() {
+// One batch of a measure: the picture reloaded where it is recoloured, three
+// runs untimed, then runs for about kBatch. Nanoseconds per run, or -1 for
+// no such measure or no viewer.
+extern "C" OP_TIMES_EXPORT double opTimesBatch(int index) {
+  using Clock = std::chrono::steady_clock;
+  if (!viewerUp || index < 0 || index >= kMeasureCount) return -1;
+  const Measure &measure = kMeasures[index];
+  if (measure.recolours) viewerGraphic.restore();
+  for (int i = 0; i < 3; ++i) measure.run();
+  const Clock::time_point start = Clock::now();
+  Clock::time_point now = start;
+  long count = 0;
+  while (now - start < kBatch || count < 5) {
+    measure.run();
+    ++count;
+    now = Clock::now();
+  }
+  return std::chrono::duration<double, std::nano>(now - start).count() / count;
+}
+
+int main(int argc, char **argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--list") == 0) {
+    for (const Measure &measure : kMeasures) std::printf("%s\n", measure.name);
+    return 0;
+  }
   layer::headless::keepFrames(1);
   if (!viewerScreen.create("Corvane", 640, 480, 2, viewerWindowProc, GetModuleHandleA(nullptr), nullptr, nullptr) ||
       !viewerScreen.loadGraphic(viewerGraphic, "intro.bmp")) {
@@ -68,24 +98,12 @@ int main() {
     return 1;
   }
   clipRect = {21, 16, 619, 464};
-
-  std::vector<unsigned char> from(kPictureBytes, 7), to(kPictureBytes);
-  volatile unsigned char sink = 0;
-  report("memcpy", [&] {
-    std::memcpy(to.data(), from.data(), kPictureBytes);
-    sink = sink + to[kPictureBytes / 2];
-  });
-  report("frame_zoom_100", [] { frameAt(1.0f); });
-  report("frame_zoom_1600", [] { frameAt(16.0f); });
-  report("grayscale", [] { viewerGraphic.grayscale(); });
-  viewerGraphic.restore();
-  report("invert", [] { viewerGraphic.invert(); });
-  report("brighten", [] { viewerGraphic.brighten(0.1f); });
-  viewerGraphic.restore();
-  report("darken", [] { viewerGraphic.darken(0.1f); });
-  viewerGraphic.restore();
-  report("add_red", [] { viewerGraphic.addColor(0.1f, 0, 0); });
-  viewerGraphic.restore();
-  report("minus_blue", [] { viewerGraphic.addColor(0, 0, -0.1f); });
+  viewerUp = true;
+#ifndef __EMSCRIPTEN__
+  for (std::string line; std::getline(std::cin, line);) {
+    std::printf("%.0f\n", opTimesBatch(std::atoi(line.c_str())));
+    std::fflush(stdout);
+  }
+#endif
   return 0;
 }

@@ -4,25 +4,31 @@
 #   2. navigation to the first frame in headless Chromium, against the native
 #      program's start to its first frame under Xvfb (bench/start_time.sh);
 #   3. the frame and the 24-bit colour commands (bench/op_times.cpp), native
-#      and as WebAssembly in Chromium, in turns: the page's time over native.
+#      and as WebAssembly in Chromium, running at once and asked for batches
+#      in turns (bench/web_times.mjs): the page's time over native, with
+#      the load on the machine.
 #
-#   bench/web_bench.sh [BUILD_DIR] [ROUNDS]      (default build, 5)
+#   bench/web_bench.sh [BUILD_DIR] [ROUNDS] [PAIRS]   (default build, 5, 41)
 #
+# ROUNDS navigations and native starts; PAIRS rounds of a native and a page
+# batch of every measure.
 # Needs the native tree built (corvane, sdl_start_floor, op_times) and the
 # page (tools/web-build.sh BUILD_DIR/web); builds the page's op_times itself.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath "${1:-$root/build}")"
 rounds="${2:-5}"
+pairs="${3:-41}"
 page="$build/web"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-for needed in "$build/bench/op_times" "$page/corvane.wasm"; do
-  [ -e "$needed" ] || { echo "web_bench: no $needed (build it first)" >&2; exit 2; }
-done
+# shellcheck source=bench_script.sh
+. "$root/bench/bench_script.sh"
+need_programs web_bench "$build" op_times=bench/op_times
+need_tools web_bench node
+[ -e "$page/corvane.wasm" ] || { echo "web_bench: no page in $page (tools/web-build.sh $page)" >&2; exit 2; }
 CORVANE_WEB_BENCH=1 CORVANE_GLYPH_TABLE_MAKER="$build/platform/make_glyph_table" \
   "$root/tools/web-build.sh" "$page" >/dev/null
 ops="$page/.build/web/bench-web"
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 echo "== the page's code, gzipped (gzip -9)"
 total=0
@@ -40,17 +46,7 @@ native_line="$("$root/bench/start_time.sh" "$build" "$rounds" | tail -n 1)"
 native_start="$(echo "$native_line" | sed -n 's/.*viewer \([0-9.]*\) ms.*/\1/p')"
 echo "median: page $web_start ms from navigation, native program $native_start ms from its start (goal: page at most 300 ms)"
 
-echo "== the frame and the 24-bit colour commands, page over native ($rounds rounds in turns)"
-: >"$page/.ops"
-for round in $(seq "$rounds"); do
-  (cd "$root/assets" && "$build/bench/op_times") | sed 's/^/native /' >>"$page/.ops"
-  node "$root/bench/web_times.mjs" ops "$ops" | sed 's/^/page /' >>"$page/.ops"
-done
-for name in memcpy frame_zoom_100 frame_zoom_1600 grayscale invert brighten darken add_red minus_blue; do
-  native="$(awk -v n="$name" '$1 == "native" && $2 == n {print $3}' "$page/.ops" | median)"
-  web="$(awk -v n="$name" '$1 == "page" && $2 == n {print $3}' "$page/.ops" | median)"
-  awk -v n="$name" -v a="$native" -v b="$web" \
-    'BEGIN {printf "%-16s native %9.1f us   page %9.1f us   %5.2fx\n", n, a / 1000, b / 1000, b / a}'
-done
+echo "== the frame and the 24-bit colour commands, page over native ($pairs pairs of batches each)"
+node "$root/bench/web_times.mjs" ops "$ops" "$build/bench/op_times" "$root/assets" "$pairs"
 echo "(goal: the frame and each colour command at most 2.5x native)"
-rm -f "$page/.starts" "$page/.ops"
+rm -f "$page/.starts"

@@ -3,13 +3,16 @@
 // 16-bit multiplies (one a byte where the line has an 8-bit fraction, two
 // otherwise), any other by sixteen 16-entry lookups (swizzles). Each
 // distinct map is applied once to a vector and its bytes kept where its
-// position owns them; where one byte of each pixel changes, that byte of 16
-// pixels is gathered into one vector first, looked up once and put back.
+// position owns them. Where one byte of each pixel changes, a line is
+// worked out four pixels at a time in 32-bit lanes by one dot product, and
+// a table looks up that byte of 16 pixels gathered into one vector.
 #include "simd128_loops.h"
 
 #ifdef COLORWALK_SIMD128_LOOPS
 
 #include <wasm_simd128.h>
+
+#include <array>
 
 #include "byte_lines.h"
 
@@ -185,13 +188,101 @@ void mapOneChannel(const PixelRows &rows, ptrdiff_t step, const BytePositions &p
   }
 }
 
+// One byte of each pixel on a line f(c) = base + ((c * slope + offset) >> 16),
+// four pixels a vector: a swizzle puts each pixel's byte c into both 16-bit
+// halves of a 32-bit lane, and a dot product with two halves of
+// slope - 65536 and an add give c * (slope - 65536) + offset + 65536 * base,
+// whose byte 2 is f(c) - c (mod 256): another swizzle takes it to the
+// pixel's byte, and an add to the pixel makes it f(c). The swizzles are
+// constants of the position, which engines apply as they stand (a swizzle
+// by a vector in a register costs an add more). Blocks of four pixels lie
+// 4 * Period bytes apart, so in 24-bit rows each 16-byte store also
+// rewrites the next block's first 4 bytes as they were. A load that
+// overlaps a pending store only in part waits for it, so the next 16
+// pixels' first block is loaded before this group's last store.
+template <int Period, int Position>
+struct OneLine {
+  static constexpr int kStride = 4 * Period;  // bytes of four pixels
+  static constexpr std::array<uint8_t, 16> kGather = [] {
+    std::array<uint8_t, 16> gather{};
+    for (int i = 0; i < 16; ++i) gather[i] = i % 2 == 0 ? static_cast<uint8_t>(Period * (i / 4) + Position) : 0x80;
+    return gather;
+  }();
+  static constexpr std::array<uint8_t, 16> kScatter = [] {
+    std::array<uint8_t, 16> scatter{};
+    for (int i = 0; i < 16; ++i)
+      scatter[i] = i < kStride && i % Period == Position ? static_cast<uint8_t>(4 * (i / Period) + 2) : 0x80;
+    return scatter;
+  }();
+  v128_t factors, offsets;
+
+  explicit OneLine(const ByteLine &line) {
+    const int32_t slope = static_cast<int32_t>(line.slope) - 65536, half = slope / 2;
+    factors =
+        wasm_i32x4_splat(static_cast<uint16_t>(half) | static_cast<int32_t>(static_cast<uint16_t>(slope - half)) << 16);
+    offsets = wasm_i32x4_splat(static_cast<int32_t>(line.offset) + 65536 * static_cast<int32_t>(line.base));
+  }
+
+  v128_t apply(v128_t block) const {
+    const v128_t lanes = wasm_i8x16_swizzle(block, wasm_v128_load(kGather.data()));
+    const v128_t sums = wasm_i32x4_add(wasm_i32x4_dot_i16x8(lanes, factors), offsets);
+    return wasm_i8x16_add(block, wasm_i8x16_swizzle(sums, wasm_v128_load(kScatter.data())));
+  }
+};
+
+template <int Period, int Position>
+void mapOneLine(const PixelRows &rows, ptrdiff_t step, const BytePositions &positions, const ByteLine &line) {
+  using Line = OneLine<Period, Position>;
+  const Line made(line);
+  // Whole pixels that a load 16 bytes past the group, and one 16 - kStride
+  // bytes past its block, read beyond what is mapped.
+  constexpr int32_t groupReach = (16 + Period - 1) / Period, blockReach = (16 - Line::kStride + Period - 1) / Period;
+  uint8_t *row = rows.first;
+  for (int32_t y = 0; y < rows.height; ++y, row += step) {
+    const Line applied = made;  // copied here, so that the loop keeps its constants
+    uint8_t *p = row;
+    int32_t x = 0;
+    if (16 + groupReach <= rows.width) {
+      v128_t next = wasm_v128_load(p);
+      for (; x + 16 + groupReach <= rows.width; x += 16, p += 16 * Period) {
+        const v128_t block0 = next, block1 = wasm_v128_load(p + Line::kStride),
+                     block2 = wasm_v128_load(p + 2 * Line::kStride), block3 = wasm_v128_load(p + 3 * Line::kStride);
+        next = wasm_v128_load(p + 16 * Period);
+        wasm_v128_store(p, applied.apply(block0));
+        wasm_v128_store(p + Line::kStride, applied.apply(block1));
+        wasm_v128_store(p + 2 * Line::kStride, applied.apply(block2));
+        wasm_v128_store(p + 3 * Line::kStride, applied.apply(block3));
+      }
+    }
+    for (; x + 4 + blockReach <= rows.width; x += 4, p += Line::kStride)
+      wasm_v128_store(p, applied.apply(wasm_v128_load(p)));
+    mapBytes<Period>(p, rows.width - x, positions);
+  }
+}
+
+// The loop for each position that can change alone (the 32-bit layouts'
+// fourth byte never does).
+template <int Period>
+using OneLineLoop = void (*)(const PixelRows &, ptrdiff_t, const BytePositions &, const ByteLine &);
+template <int Period>
+constexpr OneLineLoop<Period> kOneLineLoops[] = {mapOneLine<Period, 0>, mapOneLine<Period, 1>, mapOneLine<Period, 2>};
+
 template <int Period>
 void mapRows(const PixelRows &rows, ptrdiff_t step, const BytePositions &positions) {
+  int owners = 0, owner = -1;
+  for (int position = 0; position < Period; ++position)
+    if (positions.map[position]) ++owners, owner = position;
+  if (owners == 1) {
+    const ByteLine line = lineOf(positions.map[owner]);
+    if (line.valid && owner < 3) return kOneLineLoops<Period>[owner](rows, step, positions, line);
+    VectorMap map;
+    map.prepare(positions.map[owner]);
+    return mapOneChannel<Period>(rows, step, positions, owner, map);
+  }
   Pass<Period> passes[3];
-  int passCount = 0, owners = 0, owner = -1;
+  int passCount = 0;
   for (int position = 0; position < Period; ++position) {
     const uint8_t *map = positions.map[position];
-    if (map) ++owners, owner = position;
     bool seen = map == nullptr;
     for (int earlier = 0; earlier < position && !seen; ++earlier) seen = positions.map[earlier] == map;
     if (seen) continue;
@@ -207,7 +298,6 @@ void mapRows(const PixelRows &rows, ptrdiff_t step, const BytePositions &positio
       pass.owned[j] = wasm_v128_load(owns);
     }
   }
-  if (owners == 1) return mapOneChannel<Period>(rows, step, positions, owner, passes[0].map);
   switch (passCount) {
     case 1:
       return mapRowsWithPasses<Period, 1>(rows, step, positions, passes);

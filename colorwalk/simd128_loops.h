@@ -2,8 +2,8 @@
 // behind walkRowsVector: grayscale of 24-bit rows, and channel maps in the
 // 24- and 32-bit layouts. The compiler vectorises the other layouts'
 // grayscale itself but leaves these scalar (3-byte pixels, table lookups).
-// Each runs over whole blocks of 16 pixels and leaves a row's last pixels to
-// the portable loops; all give the portable loops' bytes.
+// Each runs over whole blocks of 16 (or 4) pixels and leaves a row's last
+// pixels to the portable loops; all give the portable loops' bytes.
 #pragma once
 
 #if defined(__wasm_simd128__)

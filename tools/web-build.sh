@@ -10,7 +10,9 @@
 # make_glyph_table, built for this machine, renders with the Linux GDI's own
 # fontconfig and FreeType code; CORVANE_GLYPH_TABLE_MAKER names one already
 # built, else it is built here. Both build trees live in OUTDIR/.build.
-# CORVANE_WEB_TESTS=1 also builds the WebAssembly tests (tests/wasm.cmake),
+# CORVANE_WEB_TESTS=1 also builds the WebAssembly tests (tests/wasm.cmake)
+# and the page on the layer's test build, which takes CORVANE_FAULTS from its
+# query string (in OUTDIR/.build/web/testing-page, never in OUTDIR itself);
 # CORVANE_WEB_BENCH=1 the benchmark's program (in OUTDIR/.build/web/bench-web).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -38,9 +40,9 @@ web="$out/.build/web"
 emcmake cmake -S "$root" -B "$web" -DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR=ON \
   -DCORVANE_GLYPH_TABLE_MAKER="$maker" -DCORVANE_PAGE_DIR="$out" >/dev/null
 targets=(corvane_web_page)
-# The tests' own WebAssembly programs (tests/wasm.cmake), for the test
-# command, and the benchmark's (bench/op_times.cmake).
-[ "${CORVANE_WEB_TESTS:-0}" = 1 ] && targets+=(color_walk_test)
+# The tests' own WebAssembly programs (tests/wasm.cmake) and page, for the
+# test command, and the benchmark's program (bench/op_times.cmake).
+[ "${CORVANE_WEB_TESTS:-0}" = 1 ] && targets+=(color_walk_test corvane_web_testing_page)
 [ "${CORVANE_WEB_BENCH:-0}" = 1 ] && targets+=(op_times)
 cmake --build "$web" -j "$jobs" --target "${targets[@]}"
 echo "web-build: the page is in $out"

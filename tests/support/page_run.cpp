@@ -15,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string pageDir() { return std::string(CORVANE_BINARY_DIR) + "/web"; }
 std::string driverPath() { return std::string(CORVANE_SOURCE_DIR) + "/tests/web/page_driver.mjs"; }
 std::string chromiumPath() {
   const char *set = std::getenv("CORVANE_CHROMIUM");
@@ -37,9 +36,13 @@ std::string readText(const std::string &path) {
 
 }  // namespace
 
+std::string PageRun::folder(bool testingBuild) {
+  return std::string(CORVANE_BINARY_DIR) + (testingBuild ? "/web/.build/web/testing-page" : "/web");
+}
+
 std::string PageRun::whyUnavailable() {
-  if (!fs::exists(pageDir() + "/index.html") || !fs::exists(pageDir() + "/corvane.wasm"))
-    return "the page was not built in " + pageDir() + " (the test web_build makes it; it needs emscripten)";
+  if (!fs::exists(folder() + "/index.html") || !fs::exists(folder() + "/corvane.wasm"))
+    return "the page was not built in " + folder() + " (the test web_build makes it; it needs emscripten)";
   if (std::system("command -v node >/dev/null 2>&1") != 0) return "node is not installed (package nodejs)";
   if (!fs::exists(chromiumPath())) return chromiumPath() + " is missing (package chromium)";
   if (!fs::exists(std::string(CORVANE_SOURCE_DIR) + "/tests/web/node_modules/playwright-core"))
@@ -59,8 +62,8 @@ PageRun::PageRun(const std::string &script, const PageOptions &options) {
 
   std::ostringstream command;
   command << "cd " << quoted(workDir_) << " && timeout -k 5 300 node " << quoted(driverPath()) << ' '
-          << quoted(pageDir()) << " out out/script.txt --viewport=" << options.width << 'x' << options.height
-          << " --scale=" << options.scale;
+          << quoted(folder(options.testingBuild)) << " out out/script.txt --viewport=" << options.width << 'x'
+          << options.height << " --scale=" << options.scale;
   if (!options.query.empty()) command << ' ' << quoted("--query=" + options.query);
   if (options.touch) command << " --touch";
   for (const auto &[name, file] : options.served) command << ' ' << quoted("--serve=" + name + "=" + file);

@@ -18,6 +18,9 @@ struct PageOptions {
   int width = 1280, height = 800;
   double scale = 1;    // device pixels per CSS pixel
   bool touch = false;  // a touch screen: the pointer is coarse
+  // The page on the layer's test build (tools/web-build.sh with
+  // CORVANE_WEB_TESTS=1), which takes CORVANE_* variables from its query.
+  bool testingBuild = false;
   // Files in the working directory before the start: pictures, and raw bytes.
   std::vector<std::pair<std::string, RgbImage>> pictures;
   std::vector<std::pair<std::string, std::vector<char>>> files;
@@ -43,6 +46,8 @@ class PageRun {
   // Why the page cannot be run here, or "" when it can: the page not built
   // (no emscripten), or no node, Chromium or playwright-core.
   static std::string whyUnavailable();
+  // The folder of the page, or of its test build.
+  static std::string folder(bool testingBuild = false);
 
  private:
   std::string workDir_, outDir_;

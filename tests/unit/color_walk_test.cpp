@@ -1,9 +1,9 @@
 // The colour walk on its own: the layouts it knows by their masks, and every
 // path it has (the widest this processor offers: AVX-512 on x86-64 where
 // there, NEON on arm64; AVX2 alone; the portable loops) against a plain
-// per-pixel model, with maps of every shape (lines,
-// complements, identities, arbitrary tables), grayscale and colour keys,
-// over odd widths and steps whose padding must stay untouched.
+// per-pixel model, with maps of every shape (lines, complements,
+// identities, arbitrary tables, on every channel or on one), grayscale and
+// colour keys, over odd widths and steps whose padding must stay untouched.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -50,7 +50,7 @@ void modelPixel(const Layout &layout, uint8_t *p, const ChannelMaps *maps, color
 }
 
 std::vector<ChannelMaps> someMaps() {
-  std::vector<ChannelMaps> all(5);
+  std::vector<ChannelMaps> all(8);
   std::mt19937 random(7);
   for (int i = 0; i < 256; ++i) {
     all[0].red[i] = all[0].green[i] = all[0].blue[i] = uint8_t(255 - i);                        // complements
@@ -58,6 +58,12 @@ std::vector<ChannelMaps> someMaps() {
     all[2].red[i] = uint8_t(i * 9 / 10), all[2].green[i] = uint8_t(255 - i), all[2].blue[i] = uint8_t(i / 2);
     all[3].red[i] = uint8_t(random()), all[3].green[i] = uint8_t(random()), all[3].blue[i] = uint8_t(random());
     all[4].red[i] = all[4].green[i] = all[4].blue[i] = uint8_t(i);  // identities
+    // One channel changed in each place: a shallow line from a base, a steep
+    // one, a table.
+    for (ChannelMaps *kept : {&all[5], &all[6], &all[7]}) kept->red[i] = kept->green[i] = kept->blue[i] = uint8_t(i);
+    all[5].green[i] = uint8_t(40 + i / 3);
+    all[6].blue[i] = uint8_t(i * 0.9);
+    all[7].red[i] = uint8_t(random());
   }
   return all;
 }

@@ -25,6 +25,8 @@
 //   drop FILE            drop FILE on the page (a new run starts)
 //   click SELECTOR       click an element (a new run starts when it is Restart)
 //   ended                wait until the program has ended
+//   wait EXPR            wait until the page's EXPR is true
+//   pause MS             let MS milliseconds pass
 //   fact NAME EXPR       write NAME and the JSON of the page's EXPR to OUTDIR/facts.txt
 //
 // Exits 0 when every step was carried out; else 1 with the reason on stderr.
@@ -182,6 +184,11 @@ async function main() {
         else await page.click(selector);
       } else if (op === 'ended') {
         await waitFor(() => window.corvane.ended, null, 'the program to end');
+      } else if (op === 'wait') {
+        const expression = args.join(' ');
+        await waitFor(expression, null, expression);
+      } else if (op === 'pause') {
+        await new Promise((done) => setTimeout(done, Number(args[0])));
       } else if (op === 'fact') {
         const value = await page.evaluate(args.slice(1).join(' '));
         await appendFile(join(outDir, 'facts.txt'), `${args[0]} ${JSON.stringify(value)}\n`);

@@ -130,6 +130,62 @@ TEST(WebPage, EscEndsWithExitCode27AndRestartStartsAFreshProgram) {
   EXPECT_EQ(page.fact("restartHidden"), "true");
 }
 
+// A start-up failure's box: the page's test build arms the fault from its
+// query, as a process's environment would.
+TEST(WebPage, ADirectDrawFailureShowsTheBoxAndTheProgramWaitsForOkThenEndsWithExitCode0) {
+  REQUIRE_PAGE();
+  if (!std::filesystem::exists(PageRun::folder(true) + "/corvane.wasm"))
+    GTEST_SKIP() << "the page's test build is not in " << PageRun::folder(true) << " (the test web_build makes it)";
+  PageOptions options;
+  options.testingBuild = true;
+  options.query = "?CORVANE_FAULTS=IDirectDraw%3A%3ASetDisplayMode%3D0x80004005";
+  PageRun page(
+      "wait document.getElementById('message-box').open\n"
+      "fact caption document.getElementById('message-caption').textContent\n"
+      "fact text document.getElementById('message-text').textContent\n"
+      "pause 500\n"
+      "fact held [window.corvane.ended, document.getElementById('message-box').open, "
+      "document.getElementById('status').textContent]\n"
+      "click #message-box button\n"
+      "ended\n"
+      "fact open document.getElementById('message-box').open\n"
+      "fact exit window.corvane.exitCode\n"
+      "fact status document.getElementById('status').textContent\n"
+      "fact restart !document.getElementById('restart').hidden\n"
+      "fact shown window.corvane.shown",
+      options);
+  ASSERT_EQ(page.exitCode, 0) << page.describe();
+  EXPECT_EQ(page.fact("caption"), "\"Error\"");
+  EXPECT_EQ(page.fact("text"), "\"Error Setting Display Mode\"");
+  EXPECT_EQ(page.fact("held"), "[false,true,\"\"]") << "running, the box open, nothing ended, until OK";
+  EXPECT_EQ(page.fact("open"), "false");
+  EXPECT_EQ(page.fact("exit"), "0");
+  EXPECT_EQ(page.fact("status"), "\"Corvane ended (exit code 0)\"");
+  EXPECT_EQ(page.fact("restart"), "true");
+  EXPECT_EQ(page.fact("shown"), "0") << "no display was ever set up";
+}
+
+// The page people get has no fault injection: the same query changes
+// nothing, and its code does not know the variable (the test build's does).
+TEST(WebPage, TheShippedPageTakesNoFaultsFromItsQuery) {
+  REQUIRE_PAGE();
+  PageOptions options;
+  options.query = "?CORVANE_FAULTS=IDirectDraw%3A%3ASetDisplayMode%3D0x80004005";
+  PageRun page("frame; dump first; fact box document.getElementById('message-box').open", options);
+  ScenarioRun linux("frame; dump first; key ESCAPE");
+  expectSameFrames(page, linux, {"first"});
+  EXPECT_EQ(page.fact("box"), "false");
+  auto knowsFaults = [](const std::string &file) {
+    const std::vector<char> bytes = fileBytes(file, 1 << 24);
+    return std::string(bytes.begin(), bytes.end()).find("CORVANE_FAULTS") != std::string::npos;
+  };
+  for (const char *file : {"/corvane.js", "/corvane.wasm", "/page.js", "/index.html"})
+    EXPECT_FALSE(knowsFaults(PageRun::folder() + file)) << file;
+  if (std::filesystem::exists(PageRun::folder(true) + "/corvane.wasm")) {
+    EXPECT_TRUE(knowsFaults(PageRun::folder(true) + "/corvane.wasm"));
+  }
+}
+
 TEST(WebPage, APictureFromTheFileInputOrADropIsShownAndReloadedByW) {
   REQUIRE_PAGE();
   const RgbImage opened = patternPicture(160, 120, 0), dropped = patternPicture(300, 200, 77);
