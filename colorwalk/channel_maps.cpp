@@ -2,6 +2,7 @@
 // by byte in the 24- and 32-bit layouts and by field in the 16-bit ones.
 #include "channel_maps.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace colorwalk {
@@ -51,6 +52,17 @@ BytePositions positionsFor(Format format, const ChannelMaps &maps) {
     for (int earlier = 0; earlier < position; ++earlier)
       if (positions.map[earlier] && std::memcmp(positions.map[earlier], map, 256) == 0) map = positions.map[earlier];
   }
+  int owners = 0;
+  for (int position = 0; position < positions.period; ++position) {
+    const uint8_t *map = positions.map[position];
+    if (map == nullptr) continue;
+    ++owners;
+    positions.loneOwner = position;
+    if (std::find(positions.distinct, positions.distinct + positions.distinctCount, map) ==
+        positions.distinct + positions.distinctCount)
+      positions.distinct[positions.distinctCount++] = map;
+  }
+  if (owners != 1) positions.loneOwner = -1;
   return positions;
 }
 

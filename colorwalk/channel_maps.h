@@ -68,6 +68,11 @@ inline void mapWords(uint8_t *p, int32_t count, const FieldTables &tables) {
 struct BytePositions {
   int period;  // bytes per pixel
   const uint8_t *map[4];
+  // The different maps, each once, in the order of the positions that first
+  // have them (a pixel's fourth byte is never mapped, so three at most).
+  const uint8_t *distinct[3] = {};
+  int distinctCount = 0;
+  int loneOwner = -1;  // the one position with a map; -1 for none or several
 };
 
 // Positions whose map changes nothing are kept as they are, and positions

@@ -3,6 +3,7 @@
 // position with a map is looked up in its 256 entries by four table
 // instructions, and a storing one puts them back together. Positions that
 // are kept are neither looked up nor changed.
+#include "loop_instances.h"
 #include "neon_kernels.h"
 
 #ifdef COLORWALK_NEON_LOOPS
@@ -82,8 +83,7 @@ void mapRows(const PixelRows &rows, ptrdiff_t step, const BytePositions &positio
 }  // namespace
 
 void mapByteRows(Format format, const PixelRows &rows, ptrdiff_t step, const BytePositions &positions) {
-  if (format == Format::Rgb24) return mapRows<3>(rows, step, positions);
-  mapRows<4>(rows, step, positions);
+  withPeriod(format, [&](auto period) { mapRows<period>(rows, step, positions); });
 }
 
 }  // namespace colorwalk::neonLoops

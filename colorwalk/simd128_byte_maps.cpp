@@ -15,6 +15,7 @@
 #include <array>
 
 #include "byte_lines.h"
+#include "loop_instances.h"
 
 namespace colorwalk::simd128Loops {
 namespace {
@@ -269,10 +270,8 @@ constexpr OneLineLoop<Period> kOneLineLoops[] = {mapOneLine<Period, 0>, mapOneLi
 
 template <int Period>
 void mapRows(const PixelRows &rows, ptrdiff_t step, const BytePositions &positions) {
-  int owners = 0, owner = -1;
-  for (int position = 0; position < Period; ++position)
-    if (positions.map[position]) ++owners, owner = position;
-  if (owners == 1) {
+  const int owner = positions.loneOwner;
+  if (owner >= 0) {
     const ByteLine line = lineOf(positions.map[owner]);
     if (line.valid && owner < 3) return kOneLineLoops<Period>[owner](rows, step, positions, line);
     VectorMap map;
@@ -280,13 +279,9 @@ void mapRows(const PixelRows &rows, ptrdiff_t step, const BytePositions &positio
     return mapOneChannel<Period>(rows, step, positions, owner, map);
   }
   Pass<Period> passes[3];
-  int passCount = 0;
-  for (int position = 0; position < Period; ++position) {
-    const uint8_t *map = positions.map[position];
-    bool seen = map == nullptr;
-    for (int earlier = 0; earlier < position && !seen; ++earlier) seen = positions.map[earlier] == map;
-    if (seen) continue;
-    Pass<Period> &pass = passes[passCount++];
+  for (int m = 0; m < positions.distinctCount; ++m) {
+    const uint8_t *map = positions.distinct[m];
+    Pass<Period> &pass = passes[m];
     pass.map.prepare(map);
     for (int j = 0; j < Period; ++j) {
       uint8_t owns[16];
@@ -298,21 +293,14 @@ void mapRows(const PixelRows &rows, ptrdiff_t step, const BytePositions &positio
       pass.owned[j] = wasm_v128_load(owns);
     }
   }
-  switch (passCount) {
-    case 1:
-      return mapRowsWithPasses<Period, 1>(rows, step, positions, passes);
-    case 2:
-      return mapRowsWithPasses<Period, 2>(rows, step, positions, passes);
-    case 3:
-      return mapRowsWithPasses<Period, 3>(rows, step, positions, passes);
-  }
+  withMapCount(positions.distinctCount,
+               [&](auto count) { mapRowsWithPasses<Period, count>(rows, step, positions, passes); });
 }
 
 }  // namespace
 
 void mapByteRows(Format format, const PixelRows &rows, ptrdiff_t step, const BytePositions &positions) {
-  if (format == Format::Rgb24) return mapRows<3>(rows, step, positions);
-  mapRows<4>(rows, step, positions);
+  withPeriod(format, [&](auto period) { mapRows<period>(rows, step, positions); });
 }
 
 }  // namespace colorwalk::simd128Loops

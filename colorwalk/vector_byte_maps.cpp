@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "byte_lines.h"
+#include "loop_instances.h"
 #include "vector_kernels.h"
 #include "vector_shuffle_table.h"
 
@@ -171,13 +172,9 @@ template <int Period>
 template <int Period>
 [[gnu::target("avx2")]] void mapByteRowsAvx2(const PixelRows &rows, ptrdiff_t step, const BytePositions &positions) {
   BytePass passes[3];
-  int passCount = 0;
-  for (int position = 0; position < Period; ++position) {
-    const uint8_t *map = positions.map[position];
-    bool seen = map == nullptr;
-    for (int earlier = 0; earlier < position && !seen; ++earlier) seen = positions.map[earlier] == map;
-    if (seen) continue;
-    BytePass &pass = passes[passCount++];
+  for (int m = 0; m < positions.distinctCount; ++m) {
+    const uint8_t *map = positions.distinct[m];
+    BytePass &pass = passes[m];
     pass.table.prepare(map);
     pass.linear.prepare(map);
     pass.everyLane = true;
@@ -188,25 +185,16 @@ template <int Period>
         pass.everyLane = pass.everyLane && owned;
       }
   }
-  int owner = -1, owners = 0;
-  for (int position = 0; position < Period; ++position)
-    if (positions.map[position]) owner = position, ++owners;
-  if (owners == 1) return mapOneChannelAvx2<Period>(rows, step, positions, owner, passes[0]);
-  switch (passCount) {
-    case 1:
-      return mapByteRowsWithPasses<Period, 1>(rows, step, positions, passes);
-    case 2:
-      return mapByteRowsWithPasses<Period, 2>(rows, step, positions, passes);
-    case 3:
-      return mapByteRowsWithPasses<Period, 3>(rows, step, positions, passes);
-  }
+  if (positions.loneOwner < 0)
+    return withMapCount(positions.distinctCount,
+                        [&](auto count) { mapByteRowsWithPasses<Period, count>(rows, step, positions, passes); });
+  mapOneChannelAvx2<Period>(rows, step, positions, positions.loneOwner, passes[0]);
 }
 
 }  // namespace
 
 void mapByteRows(Format format, const PixelRows &rows, ptrdiff_t step, const BytePositions &positions) {
-  if (format == Format::Rgb24) return mapByteRowsAvx2<3>(rows, step, positions);
-  mapByteRowsAvx2<4>(rows, step, positions);
+  withPeriod(format, [&](auto period) { mapByteRowsAvx2<period>(rows, step, positions); });
 }
 
 }  // namespace colorwalk::vectorLoops
