@@ -10,14 +10,12 @@
 #
 #   bench/start_against_feh.sh [BUILD_DIR] [ROUNDS] [OUTPUT_DIR]   (default build, 11, ./start-shots)
 set -uo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(realpath "${1:-$root/build}")"
-rounds="${2:-11}"
+# shellcheck source=bench_script.sh
+. "$(dirname "$0")/bench_script.sh"
+bench_args 11 "$@"
 shots="$(mkdir -p "${3:-./start-shots}" && realpath "${3:-./start-shots}")"
 viewer="$build/viewer/corvane"
 watch="$build/bench/centre_watch"
-# shellcheck source=bench_script.sh
-. "$root/bench/bench_script.sh"
 need_programs start_against_feh "$build" corvane=viewer/corvane centre_watch=bench/centre_watch
 need_tools start_against_feh Xvfb feh convert
 

@@ -6,13 +6,11 @@
 #
 #   bench/start_time.sh [BUILD_DIR] [ROUNDS]     (default build, 5)
 set -uo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(realpath "${1:-$root/build}")"
-rounds="${2:-5}"
+# shellcheck source=bench_script.sh
+. "$(dirname "$0")/bench_script.sh"
+bench_args 5 "$@"
 viewer="$build/viewer/corvane"
 floor="$build/bench/sdl_start_floor"
-# shellcheck source=bench_script.sh
-. "$root/bench/bench_script.sh"
 need_programs start_time "$build" corvane=viewer/corvane sdl_start_floor=bench/sdl_start_floor
 need_tools start_time Xvfb xdotool
 

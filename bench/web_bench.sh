@@ -15,14 +15,12 @@
 # Needs the native tree built (corvane, sdl_start_floor, op_times) and the
 # page (tools/web-build.sh BUILD_DIR/web); builds the page's op_times itself.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(realpath "${1:-$root/build}")"
-rounds="${2:-5}"
+# shellcheck source=bench_script.sh
+. "$(dirname "$0")/bench_script.sh"
+bench_args 5 "$@"
 pairs="${3:-41}"
 page="$build/web"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-# shellcheck source=bench_script.sh
-. "$root/bench/bench_script.sh"
 need_programs web_bench "$build" op_times=bench/op_times
 need_tools web_bench node
 [ -e "$page/corvane.wasm" ] || { echo "web_bench: no page in $page (tools/web-build.sh $page)" >&2; exit 2; }
