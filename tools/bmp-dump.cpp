@@ -18,18 +18,16 @@ int usage() {
 }
 
 const char *lastErrorText(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-      return "file not found";
-    case ERROR_ACCESS_DENIED:
-      return "access denied";
-    case ERROR_BAD_FORMAT:
-      return "not a bitmap file";
-    case ERROR_INVALID_DATA:
-      return "invalid bitmap data";
-    case ERROR_NOT_ENOUGH_MEMORY:
-      return "too large";
-  }
+  static const struct {
+    DWORD code;
+    const char *text;
+  } kTexts[] = {{ERROR_FILE_NOT_FOUND, "file not found"},
+                {ERROR_ACCESS_DENIED, "access denied"},
+                {ERROR_BAD_FORMAT, "not a bitmap file"},
+                {ERROR_INVALID_DATA, "invalid bitmap data"},
+                {ERROR_NOT_ENOUGH_MEMORY, "too large"}};
+  for (const auto &known : kTexts)
+    if (known.code == error) return known.text;
   return "refused";
 }
 

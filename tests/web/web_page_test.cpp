@@ -148,21 +148,17 @@ TEST(WebPage, ADirectDrawFailureShowsTheBoxAndTheProgramWaitsForOkThenEndsWithEx
       "document.getElementById('status').textContent]\n"
       "click #message-box button\n"
       "ended\n"
-      "fact open document.getElementById('message-box').open\n"
-      "fact exit window.corvane.exitCode\n"
-      "fact status document.getElementById('status').textContent\n"
-      "fact restart !document.getElementById('restart').hidden\n"
-      "fact shown window.corvane.shown",
+      "fact after [document.getElementById('message-box').open, window.corvane.exitCode, "
+      "document.getElementById('status').textContent, !document.getElementById('restart').hidden, "
+      "window.corvane.shown]",
       options);
   ASSERT_EQ(page.exitCode, 0) << page.describe();
   EXPECT_EQ(page.fact("caption"), "\"Error\"");
   EXPECT_EQ(page.fact("text"), "\"Error Setting Display Mode\"");
   EXPECT_EQ(page.fact("held"), "[false,true,\"\"]") << "running, the box open, nothing ended, until OK";
-  EXPECT_EQ(page.fact("open"), "false");
-  EXPECT_EQ(page.fact("exit"), "0");
-  EXPECT_EQ(page.fact("status"), "\"Corvane ended (exit code 0)\"");
-  EXPECT_EQ(page.fact("restart"), "true");
-  EXPECT_EQ(page.fact("shown"), "0") << "no display was ever set up";
+  // After OK: the box closed, exit code 0 in the status line, Restart offered,
+  // and no frame shown, since no display was ever set up.
+  EXPECT_EQ(page.fact("after"), "[false,0,\"Corvane ended (exit code 0)\",true,0]");
 }
 
 // The page people get has no fault injection: the same query changes
@@ -296,9 +292,8 @@ TEST(WebPage, TouchKeysSendTheFifteenCommands) {
 // The canvas's place in CSS pixels, "[x,y,width,height]", and its backing store.
 std::string placeOf(const PageOptions &options) {
   PageRun page(
-      "frame; fact place (r => [r.x, r.y, r.width, r.height])(document.getElementById('display')"
-      ".getBoundingClientRect()); fact store [document.getElementById('display').width, "
-      "document.getElementById('display').height]",
+      "frame; fact store (c => [c.width, c.height])(document.getElementById('display')); "
+      "fact place (r => [r.x, r.y, r.width, r.height])(document.getElementById('display').getBoundingClientRect())",
       options);
   EXPECT_EQ(page.exitCode, 0) << page.describe();
   EXPECT_EQ(page.fact("store"), "[640,480]");
