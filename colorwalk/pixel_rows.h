@@ -42,10 +42,17 @@ template <class L>
 // Calls block(p) on each whole block of `Pixels` pixels (`Bytes` bytes) of
 // every row, and tail(p, count) on the pixels left at the row's end. The
 // bounds are read once, so that stores into the rows cannot change them.
-// (The AVX loops have their own, eachBlock, compiled for AVX2 as the blocks
-// it inlines must be.)
+// On x86 the blocks are AVX2 code, which only a function compiled for AVX2
+// may inline, so there the walk is compiled for AVX2 (only the AVX2 loops
+// use it).
+#if defined(__x86_64__) || defined(__i386__)
+#define COLORWALK_BLOCKS_TARGET gnu::target("avx2"),
+#else
+#define COLORWALK_BLOCKS_TARGET
+#endif
 template <int Pixels, int Bytes, class Block, class Tail>
-[[gnu::always_inline]] inline void walkBlocks(const PixelRows &rows, ptrdiff_t step, Block block, Tail tail) {
+[[COLORWALK_BLOCKS_TARGET gnu::always_inline]] inline void walkBlocks(const PixelRows &rows, ptrdiff_t step,
+                                                                      Block block, Tail tail) {
   uint8_t *row = rows.first;
   const int32_t width = rows.width, height = rows.height;
   for (int32_t y = 0; y < height; ++y, row += step) {

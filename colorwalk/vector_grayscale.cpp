@@ -27,7 +27,7 @@ using namespace pixelLayouts;
   // The average into bytes 0..2 of its lane, 0 into byte 3.
   const Bytes32 spread = {0, 0, 0, -128, 4, 4, 4, -128, 8, 8, 8, -128, 12, 12, 12, -128,
                           0, 0, 0, -128, 4, 4, 4, -128, 8, 8, 8, -128, 12, 12, 12, -128};
-  eachBlock<8, 32>(
+  walkBlocks<8, 32>(
       rows, step,
       [&](uint8_t * p) __attribute__((target("avx2"), always_inline)) {
         Bytes32 pixels;
@@ -78,7 +78,7 @@ using namespace pixelLayouts;
 }
 
 [[gnu::target("avx2")]] void grayscale24Avx2(const PixelRows &rows, ptrdiff_t step) {
-  eachBlock<16, 48>(
+  walkBlocks<16, 48>(
       rows, step, [](uint8_t * p) __attribute__((target("avx2"), always_inline)) { grayscale24Block(p); },
       [](uint8_t *p, int32_t count) { grayRow<Layout24>(p, count); });
 }
@@ -101,7 +101,7 @@ template <class L>
   // into four shifts and adds.
   Words16 spreadAll = Words16{} + spread;
   __asm__("" : "+x"(spreadAll));
-  eachBlock<16, 32>(
+  walkBlocks<16, 32>(
       rows, step,
       [&](uint8_t * p) __attribute__((target("avx2"), always_inline)) {
         Words16 word;

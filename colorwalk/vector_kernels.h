@@ -22,22 +22,6 @@ typedef int Lanes8 __attribute__((vector_size(32)));
 typedef long long Quads __attribute__((vector_size(32)));
 typedef long long Halves __attribute__((vector_size(16)));
 
-// Calls block(p) on each whole block of `Pixels` pixels (`Bytes` bytes) of
-// every row, and tail(p, count) on the pixels left at the row's end. The
-// bounds are read once, so that stores into the rows cannot change them.
-template <int Pixels, int Bytes, class Block, class Tail>
-[[gnu::target("avx2"), gnu::always_inline]] inline void eachBlock(const PixelRows &rows, ptrdiff_t step, Block block,
-                                                                  Tail tail) {
-  uint8_t *row = rows.first;
-  const int32_t width = rows.width, height = rows.height;
-  for (int32_t y = 0; y < height; ++y, row += step) {
-    uint8_t *p = row;
-    int32_t x = 0;
-    for (; x + Pixels <= width; x += Pixels, p += Bytes) block(p);
-    tail(p, width - x);
-  }
-}
-
 // Grayscale in every layout.
 void grayscale(Format format, const PixelRows &rows, ptrdiff_t step);
 // Channel maps in the 24- and 32-bit layouts, by byte position.

@@ -195,7 +195,7 @@ template <class L, bool Red, bool Green, bool Blue>
     if (all[i]->complemented) flipped |= places[i].packedMask();
   }
   const FieldLine red = forms.red.line, green = forms.green.line, blue = forms.blue.line;
-  eachBlock<16, 32>(
+  walkBlocks<16, 32>(
       rows, step,
       [&](uint8_t * p) __attribute__((target("avx2"), always_inline)) {
         Words16 word;
