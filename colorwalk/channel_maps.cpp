@@ -92,16 +92,17 @@ void flipBytes(const PixelRows &rows, ptrdiff_t step, const BytePositions &posit
   }
 }
 
-void mapPixels(Format format, const PixelRows &rows, ptrdiff_t step, const ChannelMaps &maps) {
+void mapPixels(Format format, const PixelRows &rows, ptrdiff_t step, const ChannelMaps &maps,
+               const BytePositions &positions) {
   switch (format) {
     case Format::Rgb555:
       return mapWordRows<Layout555>(rows, step, maps);
     case Format::Rgb565:
       return mapWordRows<Layout565>(rows, step, maps);
     case Format::Rgb24:
-      return mapByteRows<3>(rows, step, positionsFor(format, maps));
+      return mapByteRows<3>(rows, step, positions);
     case Format::Rgb32:
-      return mapByteRows<4>(rows, step, positionsFor(format, maps));
+      return mapByteRows<4>(rows, step, positions);
   }
 }
 

@@ -12,8 +12,11 @@
 
 namespace colorwalk {
 
-// Applies the maps to every pixel of the rows in the given layout.
-void mapPixels(Format format, const PixelRows &rows, ptrdiff_t step, const ChannelMaps &maps);
+struct BytePositions;
+// Applies the maps to every pixel of the rows in the given layout; in the
+// 24- and 32-bit layouts, the maps by byte position that positionsFor gave.
+void mapPixels(Format format, const PixelRows &rows, ptrdiff_t step, const ChannelMaps &maps,
+               const BytePositions &positions);
 
 // ---- the 16-bit layouts: one table per field ----
 

@@ -59,9 +59,10 @@ void keyedRows(const PixelRows &rows, ptrdiff_t step, const ChannelMaps *maps, u
 }
 
 template <class L>
-void walkLayout(Format format, const PixelRows &rows, ptrdiff_t step, const ChannelMaps *maps, ColorKey key) {
+void walkLayout(Format format, const PixelRows &rows, ptrdiff_t step, const ChannelMaps *maps,
+                const BytePositions &positions, ColorKey key) {
   if (key.enabled) return keyedRows<L>(rows, step, maps, key.value);
-  if (maps) return mapPixels(format, rows, step, *maps);
+  if (maps) return mapPixels(format, rows, step, *maps, positions);
   grayRows<L>(rows, step);
 }
 
@@ -79,17 +80,18 @@ bool walk(const Layout &layout, const Rows &rows, const ChannelMaps *maps, Color
     walked.width = rows.width * rows.height;
     walked.height = 1;
   }
+  // The byte layouts' maps by position, worked out once for every loop.
+  BytePositions positions{};
+  if (maps && (format == Format::Rgb24 || format == Format::Rgb32)) positions = positionsFor(format, *maps);
   if (!key.enabled) {
-    if (maps && (format == Format::Rgb24 || format == Format::Rgb32)) {
-      const BytePositions positions = positionsFor(format, *maps);
-      if (onlyComplements(positions)) {
-        flipBytes(walked, rows.step, positions);
-        return true;
-      }
+    if (onlyComplements(positions)) {
+      flipBytes(walked, rows.step, positions);
+      return true;
     }
-    if (walkRowsVector(format, walked, rows.step, maps)) return true;
+    if (walkRowsVector(format, walked, rows.step, maps, positions)) return true;
   }
-  withLayout(format, [&](auto layout) { walkLayout<decltype(layout)>(format, walked, rows.step, maps, key); });
+  withLayout(format,
+             [&](auto layout) { walkLayout<decltype(layout)>(format, walked, rows.step, maps, positions, key); });
   return true;
 }
 

@@ -1,7 +1,6 @@
 // Rows of pixel memory as the walk's loops see them, the layouts by name,
 // the plain grayscale loop over one row, which the portable walk runs over
-// whole rows and the vector loops over the pixels left at a row's end, and
-// the vector loops' walk through the blocks of every row.
+// whole rows and the vector loops over the pixels left at a row's end.
 #pragma once
 
 #include <cstddef>
@@ -37,30 +36,6 @@ template <class L>
   uint8_t *row = rows.first;
   const int32_t width = rows.width, height = rows.height;
   for (int32_t y = 0; y < height; ++y, row += step) grayRow<L>(row, width);
-}
-
-// Calls block(p) on each whole block of `Pixels` pixels (`Bytes` bytes) of
-// every row, and tail(p, count) on the pixels left at the row's end. The
-// bounds are read once, so that stores into the rows cannot change them.
-// On x86 the blocks are AVX2 code, which only a function compiled for AVX2
-// may inline, so there the walk is compiled for AVX2 (only the AVX2 loops
-// use it).
-#if defined(__x86_64__) || defined(__i386__)
-#define COLORWALK_BLOCKS_TARGET gnu::target("avx2"),
-#else
-#define COLORWALK_BLOCKS_TARGET
-#endif
-template <int Pixels, int Bytes, class Block, class Tail>
-[[COLORWALK_BLOCKS_TARGET gnu::always_inline]] inline void walkBlocks(const PixelRows &rows, ptrdiff_t step,
-                                                                      Block block, Tail tail) {
-  uint8_t *row = rows.first;
-  const int32_t width = rows.width, height = rows.height;
-  for (int32_t y = 0; y < height; ++y, row += step) {
-    uint8_t *p = row;
-    int32_t x = 0;
-    for (; x + Pixels <= width; x += Pixels, p += Bytes) block(p);
-    tail(p, width - x);
-  }
 }
 
 }  // namespace colorwalk

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "block_walk.h"
 #include "channel_maps.h"
 #include "pixel_rows.h"
 #include "thirds.h"

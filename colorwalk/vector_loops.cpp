@@ -72,7 +72,8 @@ const VectorLoops *widestLoops([[maybe_unused]] const InstructionSets &sets) {
 
 }  // namespace
 
-bool walkRowsVector(Format format, const PixelRows &rows, ptrdiff_t step, const ChannelMaps *maps) {
+bool walkRowsVector(Format format, const PixelRows &rows, ptrdiff_t step, const ChannelMaps *maps,
+                    const BytePositions &positions) {
   const VectorLoops *loops = widestLoops(instructionSets());
   if (loops == nullptr || (loops->serves && !loops->serves(format, maps != nullptr))) return false;
   if (maps == nullptr) {
@@ -91,7 +92,7 @@ bool walkRowsVector(Format format, const PixelRows &rows, ptrdiff_t step, const 
       break;
     case Format::Rgb24:
     case Format::Rgb32:
-      loops->mapBytes(format, rows, step, positionsFor(format, *maps));
+      loops->mapBytes(format, rows, step, positions);
       break;
   }
   return true;

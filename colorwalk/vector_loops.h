@@ -14,7 +14,9 @@ namespace colorwalk {
 
 // Applies the maps (or, with none, the grayscale average) to the rows with
 // vector instructions and returns true, or returns false having touched
-// nothing. Byte maps that only complement are flipped before this.
-bool walkRowsVector(Format format, const PixelRows &rows, ptrdiff_t step, const ChannelMaps *maps);
+// nothing. In the 24- and 32-bit layouts the maps come as positionsFor gave
+// them. Byte maps that only complement are flipped before this.
+bool walkRowsVector(Format format, const PixelRows &rows, ptrdiff_t step, const ChannelMaps *maps,
+                    const BytePositions &positions);
 
 }  // namespace colorwalk
