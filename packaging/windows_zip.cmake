@@ -3,6 +3,9 @@
 # the same files unpacked in zip/ beside it.
 set(WINDOWS_ZIP ${CMAKE_BINARY_DIR}/corvane-${PROJECT_VERSION}-windows.zip)
 set(WINDOWS_STAGE ${CMAKE_BINARY_DIR}/zip)
+# Read when configuring; a change to it configures again, so the zip never
+# carries an old README.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/README-windows.txt)
 file(READ ${CMAKE_SOURCE_DIR}/assets/README-windows.txt readme)
 string(REPLACE "\n" "\r\n" readme "${readme}")
 file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${readme}")

@@ -18,7 +18,9 @@ endif()
 set(ARM64_DIR ${CMAKE_BINARY_DIR}/arm64)
 
 add_test(NAME arm64_build COMMAND ${CMAKE_SOURCE_DIR}/tools/arm64-build.sh --tests ${ARM64_DIR})
-set_tests_properties(arm64_build PROPERTIES LABELS arm64 TIMEOUT 1800 FIXTURES_SETUP arm64_program)
+# Its build runs a compiler on every core: counted as two of this run's slots,
+# the most ctest gives here.
+set_tests_properties(arm64_build PROPERTIES LABELS arm64 TIMEOUT 1800 PROCESSORS 2 FIXTURES_SETUP arm64_program)
 
 # Two at a time, counted as two of this run's slots.
 add_test(NAME arm64_unit_tests COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${ARM64_DIR}/build -L unit --output-on-failure
