@@ -21,7 +21,8 @@ struct Exclusive {
 };
 Exclusive exclusive;
 
-ShownFrame lastFrame;  // what the window shows, painted again on WM_PAINT
+ShownFrame lastFrame;           // what the window shows, painted again on WM_PAINT
+bool lastFramePainted = false;  // false until a paint of it got a DC
 
 constexpr int kWindowedWidth = 640;
 constexpr int kWindowedHeight = 480;
@@ -111,9 +112,16 @@ void leaveExclusive(HWND window) {
   exclusive = Exclusive{};
 }
 
-bool showsFrame(const PixelBuffer &frame) { return !lastFrame.differs(frame); }
+bool showsFrame(HWND window, const PixelBuffer &frame) {
+  return window == exclusive.window && lastFramePainted && !lastFrame.differs(frame);
+}
 
-void keepFrame(const PixelBuffer &frame) { lastFrame.keep(frame); }
+void keepFrame(const PixelBuffer &frame) {
+  lastFrame.keep(frame);
+  lastFramePainted = false;
+}
+
+void framePainted() { lastFramePainted = true; }
 
 void paintFrame(HWND window, HDC dc) {
   const PixelBuffer frame = lastFrame.view();

@@ -38,12 +38,13 @@ class Win32Host final : public Host {
   }
 
   // Only a frame that differs from the one on the screen is painted: the
-  // window paints the kept one again when Windows asks (WM_PAINT). Either
-  // way the frame takes its refresh, so a key shows in the next frame.
+  // exclusive window paints the kept one again when Windows asks
+  // (WM_PAINT). A paint that got no DC is tried again on the next present.
+  // Either way the frame takes its refresh, so a key shows in the next frame.
   void present(int window, const PixelBuffer &frame) override {
     HWND handle = win32::windowFor(window);
     if (!handle) return;
-    if (win32::showsFrame(frame)) {
+    if (win32::showsFrame(handle, frame)) {
       pace();
       return;
     }
@@ -51,6 +52,7 @@ class Win32Host final : public Host {
     if (HDC dc = GetDC(handle)) {
       win32::paintFrame(handle, dc);
       ReleaseDC(handle, dc);
+      win32::framePainted();
     }
     pace();
   }

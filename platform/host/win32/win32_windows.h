@@ -25,9 +25,11 @@ void leaveExclusive(HWND window);
 // Paints the last frame onto a DC of the window, scaled by the largest whole
 // factor that fits, black around it.
 void paintFrame(HWND window, HDC dc);
-// Keeps a copy of the frame for repainting, and tells whether a frame is
-// the one kept.
+// Keeps a copy of the frame for repainting; framePainted says it reached the
+// window. showsFrame tells whether the window shows the frame already and
+// paints it again itself when uncovered: only the exclusive window does.
 void keepFrame(const PixelBuffer &frame);
-bool showsFrame(const PixelBuffer &frame);
+void framePainted();
+bool showsFrame(HWND window, const PixelBuffer &frame);
 
 }  // namespace layer::win32
