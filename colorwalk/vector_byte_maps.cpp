@@ -34,31 +34,29 @@ struct ByteTable {
 // multiplies: a third of a table lookup's cost.
 struct LinearByteMap {
   bool valid = false;
-  uint16_t slope = 0, offset = 0;
-  uint8_t base = 0;
+  bool carries = false;  // the line has an offset, so a low half can carry
+  Shorts16 slope{}, base{}, carryFrom{};
 
   void prepare(const uint8_t *map) {
     const ByteLine line = lineOf(map);
     valid = line.valid;
-    slope = line.slope;
-    offset = line.offset;
-    base = line.base;
+    carries = line.offset != 0;
+    // Spread once here, not in the loop: the stores into the rows may alias
+    // this object, so the loop would read and spread them at every block.
+    slope = Shorts16{} + static_cast<short>(line.slope);
+    base = Shorts16{} + static_cast<short>(line.base);
+    carryFrom = Shorts16{} + static_cast<short>(65536 - line.offset);  // a low half at least this carries
   }
 
   [[gnu::target("avx2"), gnu::always_inline]] inline Shorts16 apply16(Shorts16 c) const {
-    Shorts16 p, k, t;
-    for (int i = 0; i < 16; ++i) {
-      p[i] = static_cast<short>(slope);
-      k[i] = base;
-      t[i] = static_cast<short>(65536 - offset);  // a low half at least this carries
-    }
-    const Shorts16 high = __builtin_ia32_pmulhuw256(c, p);
+    const Shorts16 high = __builtin_ia32_pmulhuw256(c, slope);
     // The low half of each product wraps: multiplied unsigned, where wrapping is defined.
-    const Shorts16 lowHalf = reinterpret_cast<Shorts16>(reinterpret_cast<Words16>(c) * reinterpret_cast<Words16>(p));
+    const Shorts16 lowHalf =
+        reinterpret_cast<Shorts16>(reinterpret_cast<Words16>(c) * reinterpret_cast<Words16>(slope));
     // carry: lowHalf + offset overflows 16 bits, that is lowHalf >= 65536 - offset (unsigned)
-    Shorts16 carry = __builtin_ia32_pmaxuw256(lowHalf, t) == lowHalf;
-    if (offset == 0) carry = carry & 0;
-    return high - carry + k;
+    Shorts16 carry = __builtin_ia32_pmaxuw256(lowHalf, carryFrom) == lowHalf;
+    if (!carries) carry = carry & 0;
+    return high - carry + base;
   }
 
   [[gnu::target("avx2"), gnu::always_inline]] inline Bytes32 apply(Bytes32 bytes) const {
@@ -82,7 +80,11 @@ struct BytePass {
 // unroll into one stretch of shuffles.
 template <int Period, int Passes>
 [[gnu::target("avx2")]] void mapByteRowsWithPasses(const PixelRows &rows, ptrdiff_t step,
-                                                   const BytePositions &positions, const BytePass *passes) {
+                                                   const BytePositions &positions, const BytePass *given) {
+  // Copied here, where no store into the rows can alias them, so that the
+  // loop keeps them in registers rather than reading them at every block.
+  BytePass passes[Passes];
+  for (int k = 0; k < Passes; ++k) passes[k] = given[k];
   // Each block of 32 bytes starts this many bytes further into a pixel.
   constexpr int phaseStep = 32 % Period;
   const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(rows.width) * Period;
