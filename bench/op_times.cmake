@@ -7,8 +7,10 @@ target_include_directories(op_times PRIVATE ${CMAKE_SOURCE_DIR}/platform)
 corvane_link_layer(op_times headless plain)
 if(CORVANE_WEB)
   # main returns with the viewer set up and the runtime kept alive; the
-  # page then asks for batches through opTimesBatch.
-  target_link_options(op_times PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+  # page then asks for batches through opTimesBatch. ASYNCIFY as in the
+  # page, whose calls through pointers and virtual functions it instruments:
+  # the frame measured is the page's.
+  target_link_options(op_times PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sASYNCIFY=1
                       "-sEXPORTED_FUNCTIONS=[_main,_opTimesBatch]"
                       --embed-file ${CMAKE_SOURCE_DIR}/assets/intro.bmp@intro.bmp)
   set_target_properties(op_times PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-web)
