@@ -92,10 +92,12 @@
     return commandKeys.has(event.code) || (typed !== '' && commandLetters.includes(typed));
   }
 
+  // The keys held are kept even while the dialog is open or no program runs,
+  // so that a key let go then is not held for ever.
   function onKey(event, type) {
-    if (!run || dialog.open) return;
     if (type === KEY_DOWN) keysDown.add(event.code);
     else keysDown.delete(event.code);
+    if (!run || dialog.open) return;
     run.push({
       type, code: event.code, key: event.key, repeat: event.repeat,
       alt: event.altKey, shift: event.shiftKey, ctrl: event.ctrlKey,
