@@ -2,8 +2,9 @@
 // headless host, run in the same test with the same picture and keys: the
 // canvas must hold the Linux program's frames byte for byte, texts
 // included. Also the page's own parts: focus, the end and a restart, a
-// picture of one's own, ?picture=, the touch keys, held keys, the display's
-// size, unchanged frames and the memory of large pictures.
+// failed start, a picture of one's own, ?picture=, the touch keys, held
+// keys, the display's size, unchanged frames and the memory of large
+// pictures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -128,6 +129,30 @@ TEST(WebPage, EscEndsWithExitCode27AndRestartStartsAFreshProgram) {
   EXPECT_EQ(page.fact("restartShown"), "true");
   EXPECT_EQ(page.fact("runningAgain"), "true");
   EXPECT_EQ(page.fact("restartHidden"), "true");
+}
+
+// The program's code that cannot be had ends the run with the reason and
+// offers Restart, which downloads it again; code served under another type
+// than application/wasm is compiled from its bytes.
+TEST(WebPage, AFailedStartSaysWhyAndRestartTriesAgain) {
+  REQUIRE_PAGE();
+  PageOptions missing;
+  missing.served = {{"corvane.wasm", "absent.wasm"}};  // not in the working directory: 404
+  // The status line, Restart shown, and the downloads of the code so far.
+  const std::string ending =
+      "[document.getElementById('status').textContent, !document.getElementById('restart').hidden, "
+      "performance.getEntriesByType('resource').filter((e) => e.name.endsWith('/corvane.wasm')).length]";
+  PageRun page("ended; fact first " + ending + "; click #restart; ended; fact again " + ending, missing);
+  ASSERT_EQ(page.exitCode, 0) << page.describe();
+  EXPECT_EQ(page.fact("first"), "[\"Corvane could not start: corvane.wasm: 404 Not Found\",true,1]");
+  EXPECT_EQ(page.fact("again"), "[\"Corvane could not start: corvane.wasm: 404 Not Found\",true,2]");
+
+  PageOptions untyped;
+  untyped.files = {{"code.bin", fileBytes(PageRun::folder() + "/corvane.wasm", 1 << 26)}};
+  untyped.served = {{"corvane.wasm", "code.bin"}};
+  PageRun started("frame; fact status document.getElementById('status').textContent", untyped);
+  ASSERT_EQ(started.exitCode, 0) << started.describe();
+  EXPECT_EQ(started.fact("status"), "\"\"");
 }
 
 // A start-up failure's box: the page's test build arms the fault from its

@@ -92,10 +92,12 @@
     return commandKeys.has(event.code) || (typed !== '' && commandLetters.includes(typed));
   }
 
+  // The keys held are kept even while the dialog is open or no program runs,
+  // so that a key let go then is not held for ever.
   function onKey(event, type) {
-    if (!run || dialog.open) return;
     if (type === KEY_DOWN) keysDown.add(event.code);
     else keysDown.delete(event.code);
+    if (!run || dialog.open) return;
     run.push({
       type, code: event.code, key: event.key, repeat: event.repeat,
       alt: event.altKey, shift: event.shiftKey, ctrl: event.ctrlKey,
@@ -190,15 +192,17 @@
   let run = null;
   let runs = 0;
   let picture = null; // the bytes every start puts in intro.bmp, null for none
-  let compiled = null;
+  let compiled = window.corvaneEarly.code; // { module } or { why }; null to try again
 
-  // The code index.html began compiling, or, where that failed, compiled here.
+  // The code index.html began compiling; where that failed, the next start
+  // downloads and compiles it again.
   function compile() {
-    if (!compiled) {
-      compiled = window.corvaneEarly.code.then((module) => module ||
-        fetch('corvane.wasm').then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
-    }
-    return compiled;
+    if (!compiled) compiled = window.corvaneEarly.compile();
+    return compiled.then(({ module, why }) => {
+      if (module) return module;
+      compiled = null;
+      throw new Error(why);
+    });
   }
 
   function start(pictureReady, note) {
@@ -214,7 +218,7 @@
         compile().then((module) => WebAssembly.instantiate(module, imports)).then((instance) => {
           host.memory = Object.values(instance.exports).find((e) => e instanceof WebAssembly.Memory);
           receive(instance);
-        });
+        }).catch((error) => finish(host, `Corvane could not start: ${error.message || error}`));
         return {};
       },
       preRun: [(module) => {
@@ -252,13 +256,22 @@
 
   restartButton.addEventListener('click', () => start(Promise.resolve(picture)));
 
+  // The bytes a start puts in intro.bmp, from { bytes } or { why }: kept for
+  // restarts; where they could not be had, none, and why in the status line.
+  function pictureFrom(reading, failure) {
+    return reading.then(({ bytes, why }) => {
+      picture = bytes || null;
+      if (!bytes && !run.ended) say(`${failure} (${why}): started without a picture`);
+      return picture;
+    });
+  }
+
   // A picture of one's own becomes intro.bmp, and the program starts again on it.
   function openPicture(file) {
     if (!file) return;
-    start(file.arrayBuffer().then((buffer) => {
-      picture = new Uint8Array(buffer);
-      return picture;
-    }), `Showing ${file.name}`);
+    const reading = file.arrayBuffer().then((buffer) => ({ bytes: new Uint8Array(buffer) }),
+      (error) => ({ why: error.message || String(error) }));
+    start(pictureFrom(reading, `Could not read ${file.name}`), `Showing ${file.name}`);
   }
   $('picture-file').addEventListener('change', (event) => {
     openPicture(event.target.files[0]);
@@ -277,11 +290,7 @@
 
   // The first run: the picture index.html began fetching.
   const early = window.corvaneEarly;
-  start(early.picture.then((fetched) => {
-    if (fetched.bytes) return (picture = fetched.bytes);
-    say(`Could not fetch ${early.source} (${fetched.why}): started without a picture`);
-    return null;
-  }));
+  start(pictureFrom(early.picture, `Could not fetch ${early.source}`));
 
   // For tests and benchmarks: the current run's figures.
   window.corvane = {
