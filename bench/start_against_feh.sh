@@ -34,8 +34,9 @@ convert -size 4096x3072 gradient:'#c03020-#2040c0' -fill "#$green" -draw 'rectan
 # The server runs with -noreset: it does not start over between two programs.
 start_virtual_display "$work" start_against_feh || exit 1
 
-# One launch: PROGRAM PICTURE SHOT; prints milliseconds, or nothing.
-corvane_once() { (cd "$work/$1" && "$watch" "$green" "$2" "$viewer" 2>/dev/null); }
+# One launch: PROGRAM PICTURE SHOT; prints milliseconds, or nothing. The
+# viewer's kept font matches go to the bench's own folder.
+corvane_once() { (cd "$work/$1" && XDG_CACHE_HOME="$work/cache" "$watch" "$green" "$2" "$viewer" 2>/dev/null); }
 feh_once() { "$watch" "$green" "$2" feh -F "$work/$1/intro.bmp" 2>/dev/null; }
 
 for picture in small big; do

@@ -24,7 +24,8 @@ start_virtual_display "$work" start_time || exit 1
 : >"$work/viewer" >"$work/floor"
 for round in $(seq "$rounds"); do
   "$floor" | grep -o '[0-9]* ms' | cut -d' ' -f1 >>"$work/floor"
-  (cd "$root/assets" && CORVANE_SDL_STATS=1 exec "$viewer" 2>"$work/stats") &
+  # The viewer's kept font matches go to the bench's own folder.
+  (cd "$root/assets" && CORVANE_SDL_STATS=1 XDG_CACHE_HOME="$work/cache" exec "$viewer" 2>"$work/stats") &
   pid=$!
   sleep 1
   xdotool key Escape

@@ -1,6 +1,7 @@
 # The SDL host's tests. The unit tests of its pure functions, sdl_host_test
 # (the host on SDL's invisible drivers) and sdl_present_failure_test (SDL's
-# upload and render failing on demand) link its pieces beside the headless
+# upload and render failing on demand) and sdl_early_window_test (the early
+# X window handed over to SDL under Xvfb) link its pieces beside the headless
 # host, which stays the linked layer::host(); sdl_window_test starts the real
 # program under Xvfb, and its test build where it injects faults.
 if(TARGET corvane_host_sdl)
@@ -12,7 +13,8 @@ if(TARGET corvane_host_sdl)
   target_link_libraries(corvane_sdl_host_pieces PUBLIC corvane_host_interface corvane_layer_testing
     PkgConfig::SDL2_FOR_TESTS PkgConfig::X11_FOR_TESTS ${CMAKE_DL_LIBS})
   file(GLOB SDL_PIECE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/sdl_*_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/e2e/sdl_host_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/e2e/sdl_present_failure_test.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/e2e/sdl_host_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/e2e/sdl_present_failure_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/e2e/sdl_early_window_test.cpp)
   foreach(source ${SDL_PIECE_TESTS})
     get_filename_component(name ${source} NAME_WE)
     target_link_libraries(${name} PRIVATE corvane_sdl_host_pieces)

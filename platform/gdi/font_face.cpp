@@ -37,10 +37,18 @@ struct FaceKey {
   }
 };
 
+// A request's file and face index.
+struct Match {
+  std::string file;
+  int index = 0;
+};
+
 struct FontState {
   bool lookupEnabled = true;
   std::map<FaceKey, std::weak_ptr<FontFace>> faces;
-  std::vector<FontRequest> unconfirmed;  // answered from the kept matches, not yet by fontconfig
+  std::map<std::string, Match> answered;           // this run's answers by matchKey: no stat() or fontconfig again
+  std::map<std::string, FontRequest> unconfirmed;  // answered from the kept matches, not yet by fontconfig
+  bool confirmed = false;                          // confirmFontMatches ran: the first frame is out
 };
 
 FontState &state() {
@@ -84,7 +92,9 @@ void resetFonts() {
   FontState &s = state();
   s.lookupEnabled = true;
   s.faces.clear();
+  s.answered.clear();
   s.unconfirmed.clear();
+  s.confirmed = false;
 }
 
 [[maybe_unused]] const bool registered = (registerReset(resetFonts), true);
@@ -129,24 +139,35 @@ bool askFontconfig(const FontRequest &request, std::string *file, int *index) {
 }
 
 // What the kept matches know the request by.
-std::string matchKey(const FontRequest &request) {
+[[maybe_unused]] std::string matchKey(const FontRequest &request) {
   const std::string family = request.faceName.empty() ? genericFamily(request.pitchAndFamily) : request.faceName;
   return family + "|" + std::to_string(request.weight) + "|" + (request.italic ? "italic" : "roman");
 }
 
 // The face for a request: the program people run takes an earlier run's
 // answer while its file is unchanged, and has fontconfig confirm it after
-// the first frame; the layer's test build always asks fontconfig.
+// the first frame; the layer's test build always asks fontconfig. A request
+// answered once in this run keeps that answer without looking at the file
+// again; only answers taken before the first frame wait for confirmation.
 bool matchFile(const FontRequest &request, std::string *file, int *index) {
 #ifndef CORVANE_LAYER_TESTING
-  if (rememberedMatch(matchKey(request), file, index)) {
-    state().unconfirmed.push_back(request);
+  FontState &s = state();
+  const std::string key = matchKey(request);
+  if (auto known = s.answered.find(key); known != s.answered.end()) {
+    *file = known->second.file;
+    *index = known->second.index;
+    return true;
+  }
+  if (rememberedMatch(key, file, index)) {
+    if (!s.confirmed) s.unconfirmed.emplace(key, request);
+    s.answered[key] = Match{*file, *index};
     return true;
   }
 #endif
   if (!askFontconfig(request, file, index)) return false;
 #ifndef CORVANE_LAYER_TESTING
-  rememberMatch(matchKey(request), *file, *index);
+  rememberMatch(key, *file, *index);
+  s.answered[key] = Match{*file, *index};
 #endif
   return true;
 }
@@ -234,12 +255,16 @@ void prepareFonts() {
 }
 
 void confirmFontMatches() {
-  std::vector<FontRequest> requests;
-  requests.swap(state().unconfirmed);
-  for (const FontRequest &request : requests) {
+  FontState &s = state();
+  s.confirmed = true;
+  const std::map<std::string, FontRequest> requests = std::move(s.unconfirmed);
+  s.unconfirmed.clear();
+  for (const auto &[key, request] : requests) {
     std::string file;
     int index = 0;
-    if (askFontconfig(request, &file, &index)) rememberMatch(matchKey(request), file, index);
+    if (!askFontconfig(request, &file, &index)) continue;
+    rememberMatch(key, file, index);
+    s.answered[key] = Match{file, index};  // later faces follow fontconfig's answer
   }
 }
 

@@ -54,7 +54,7 @@ class Arm64WindowTest : public XScreenTest {
                              const std::function<RgbImage(size_t)> &expected, double seconds) {
     const std::string log = dir_ + "/" + name + ".log";
     Child program;
-    if (!program.start(argv, x(), dir_, log)) {
+    if (!program.start(argv, viewerEnvironment(), dir_, log)) {
       ADD_FAILURE() << name << ": cannot start " << argv.front();
       return {};
     }

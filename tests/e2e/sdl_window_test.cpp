@@ -63,7 +63,7 @@ class SdlWindowTest : public XScreenTest {
   }
 
   void startViewer(const Environment &extra = {}) {
-    Environment environment = x();
+    Environment environment = viewerEnvironment();
     environment.insert(environment.end(), extra.begin(), extra.end());
     ASSERT_TRUE(viewer_.start({viewerPath_}, environment, dir_, dir_ + "/viewer.log"));
   }

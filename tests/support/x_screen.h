@@ -130,6 +130,9 @@ class XScreenTest : public ::testing::Test {
   // further `options` (say, "-fp built-ins").
   void startScreen(int width, int height, const std::vector<std::string> &options = {});
   Environment x() const { return {{"DISPLAY", display_}}; }
+  // x() for the viewer: its kept font matches go to the run folder, not to
+  // the user's cache.
+  Environment viewerEnvironment() const { return {{"DISPLAY", display_}, {"XDG_CACHE_HOME", dir_ + "/cache"}}; }
 
   // The id of a visible window whose name matches `name` once there is
   // one, or "" when `program` ends or the time is up first.

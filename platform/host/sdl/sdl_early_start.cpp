@@ -21,9 +21,11 @@ void SdlHost::presentEarly(Window &w, const PixelBuffer &frame) {
                  whyNoDisplay_.empty() ? SDL_GetError() : whyNoDisplay_.c_str());
     std::exit(1);
   }
-  // The renderer holds the frame from now on, for repaints; it is on the
-  // screen already unless the early window could not paint it.
-  const bool shown = upload(w, frame) && (painted || redraw(w));
+  // The renderer holds the frame from now on, for repaints. It is drawn
+  // again even when the early window painted it: an exposure between that
+  // paint and SDL's taking over (a window manager mapping or resizing the
+  // window) reached nobody, and unchanged frames are not presented again.
+  const bool shown = upload(w, frame) && redraw(w);
   if (shown) {
     w.shown.keep(frame);
   } else {

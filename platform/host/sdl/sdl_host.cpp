@@ -42,10 +42,11 @@ bool SdlHost::ensureVideo() {
     whyNoDisplay_ = "no display: DISPLAY is not set";
     return false;
   }
-  // The first frame holds text: fontconfig loads while SDL starts its video,
-  // which spends most of its time waiting on the X server. Not for a window
-  // that SDL takes over: its first frame is out already.
-  if (!hasEarlyWindow()) gdi::prepareFonts();
+  // fontconfig loads while SDL starts its video, which spends most of its
+  // time waiting on the X server: the first frame's text needs it, and for
+  // a window SDL takes over, the check of the kept font matches after the
+  // first frame does.
+  gdi::prepareFonts();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");  // a closed window is reported once, as Close
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");

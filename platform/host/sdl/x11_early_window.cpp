@@ -81,13 +81,15 @@ struct EarlyWindow::State {
   bool cursorHidden = false, painted = false;
   std::string title;
   bool closeRequested = false;
+  // Keys and focus changes read before the hand-over, for SDL to get then.
+  std::vector<XEvent> taken;
   std::vector<uint8_t> rgb;    // the frame as RGB24, when it is in another layout
   std::vector<uint32_t> line;  // one row as the screen's pixels, before scaling
   std::vector<uint32_t> band;  // rows of the placed frame on their way to the screen
 
   // Takes the events waiting on the connection: notes a close request, and
-  // keeps keys and focus changes in `input` when given.
-  void readEvents(std::vector<XEvent> *input) {
+  // keeps keys and focus changes in `taken`.
+  void readEvents() {
     while (XPending(display)) {
       XEvent event;
       XNextEvent(display, &event);
@@ -96,7 +98,7 @@ struct EarlyWindow::State {
         closeRequested = true;
       const bool isInput =
           event.type == KeyPress || event.type == KeyRelease || event.type == FocusIn || event.type == FocusOut;
-      if (input && isInput) input->push_back(event);
+      if (isInput) taken.push_back(event);
     }
   }
 };
@@ -318,24 +320,24 @@ bool EarlyWindow::handOver(SDL_Window *sdlWindow) {
   // From here on this connection hears only what goes to the window's maker.
   XSelectInput(s.display, s.window, NoEventMask);
   XSync(s.display, False);
-  std::vector<XEvent> taken;
-  s.readEvents(&taken);
+  s.readEvents();
   Display *sdl = info.info.x11.display;
   XSelectInput(sdl, s.window, kSdlInputMask);
   XSync(sdl, False);
-  for (XEvent &event : taken) {
+  for (XEvent &event : s.taken) {
     const long mask = event.type == KeyPress     ? KeyPressMask
                       : event.type == KeyRelease ? KeyReleaseMask
                                                  : FocusChangeMask;
     XSendEvent(s.display, s.window, False, mask, &event);
   }
+  s.taken.clear();
   XFlush(s.display);
   return true;
 }
 
 bool EarlyWindow::closeRequested() {
   State &s = *state_;
-  s.readEvents(nullptr);
+  s.readEvents();
   const bool requested = s.closeRequested;
   s.closeRequested = false;
   return requested;
